@@ -1,0 +1,130 @@
+#include "globalsettings.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QSettings>
+#include <QStandardPaths>
+
+#include <memory>
+
+const QString videoFileSuffix = QStringLiteral(".avi");
+
+namespace {
+
+std::unique_ptr<GlobalSettings> &singleton()
+{
+    static std::unique_ptr<GlobalSettings> settings;
+    return settings;
+}
+
+QString storeOrganisation()
+{
+    return QCoreApplication::applicationName();
+}
+
+const char *const storeApplication = "Settings";
+
+// Creates the folder under Documents, or under the fallback location when
+// there is no Documents folder, and returns its path.
+QString defaultFolder(QStandardPaths::StandardLocation fallback, const QString &name)
+{
+    QString base = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (base.isEmpty())
+        base = QStandardPaths::writableLocation(fallback);
+    QDir().mkpath(base);
+    const QString folder = base + name;
+    QDir().mkpath(folder);
+    return folder;
+}
+
+} // namespace
+
+GlobalSettings *GlobalSettings::instance()
+{
+    std::unique_ptr<GlobalSettings> &settings = singleton();
+    if (!settings)
+        settings.reset(new GlobalSettings);
+    return settings.get();
+}
+
+GlobalSettings::GlobalSettings()
+    : videoSize(-1, -1)
+    , stillSize(-1, -1)
+{
+    const QString cfg = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    QDir().mkpath(cfg);
+    penStyleFile = cfg + QStringLiteral("PenStyle.dat");
+
+    loadUserSettings();
+    splashFile = QStringLiteral("splash.png");
+    iconFile = QStringLiteral("mainicon.png");
+    loadBranding();
+}
+
+GlobalSettings::~GlobalSettings() = default;
+
+void GlobalSettings::loadUserSettings()
+{
+    QSettings store(storeOrganisation(), storeApplication);
+
+    const QString videoDefault = defaultFolder(QStandardPaths::MoviesLocation,
+                                               QStringLiteral("/Vevovad_Video"));
+    videoDir = store.value(QStringLiteral("Directorys/Video"), videoDefault).toString();
+
+    const QString photoDefault = defaultFolder(QStandardPaths::PicturesLocation,
+                                               QStringLiteral("/Vevovad_Photo"));
+    photoDir = store.value(QStringLiteral("Directorys/Photo"), photoDefault).toString();
+
+    systemMagnification = store.value(QStringLiteral("SystemMagnification"),
+                                      QStringLiteral("0.0")).toFloat();
+    showCrossing = store.value(QStringLiteral("ShowCrossing"), true).toBool();
+    language = store.value(QStringLiteral("Language"), QStringLiteral("en_US")).toString();
+    videoSize = store.value(QStringLiteral("VideoSize"), QSize(320, 240)).toSize();
+    stillSize = store.value(QStringLiteral("StillSize"), QSize(0, 0)).toSize();
+    showDateTimeString = store.value(QStringLiteral("ShowDateTimeString"), false).toBool();
+    lastDeviceType = store.value(QStringLiteral("LastDeviceType"), 0).toInt();
+}
+
+void GlobalSettings::loadBranding()
+{
+    const QSettings branding(QCoreApplication::applicationDirPath() + QStringLiteral("/settings.ini"),
+                             QSettings::IniFormat);
+    if (!branding.contains(QStringLiteral("settings/Appname")))
+        return;
+
+    copyright = branding.value(QStringLiteral("settings/Copyright")).toString();
+    const QString second = branding.value(QStringLiteral("settings/Copyright2")).toString();
+    if (!second.isEmpty())
+        copyright += QLatin1Char(',') + second;
+
+    appName = branding.value(QStringLiteral("settings/Appname")).toString();
+    splashFile = branding.value(QStringLiteral("settings/Splash")).toString();
+    iconFile = branding.value(QStringLiteral("settings/Icon")).toString();
+    version = branding.value(QStringLiteral("settings/Version")).toString();
+}
+
+void GlobalSettings::saveSettings()
+{
+    QSettings store(storeOrganisation(), storeApplication);
+    store.setValue(QStringLiteral("Directorys/Video"), videoDir);
+    store.setValue(QStringLiteral("Directorys/Photo"), photoDir);
+    store.setValue(QStringLiteral("SystemMagnification"), systemMagnification);
+    store.setValue(QStringLiteral("ShowCrossing"), showCrossing);
+    store.setValue(QStringLiteral("Language"), language);
+    store.setValue(QStringLiteral("VideoSize"), videoSize);
+    store.setValue(QStringLiteral("StillSize"), stillSize);
+    store.setValue(QStringLiteral("ShowDateTimeString"), showDateTimeString);
+    store.setValue(QStringLiteral("LastDeviceType"), lastDeviceType);
+}
+
+void GlobalSettings::setPhotoDir(const QString &dir)
+{
+    if (!dir.isEmpty())
+        photoDir = dir;
+}
+
+void GlobalSettings::setVideoDir(const QString &dir)
+{
+    if (!dir.isEmpty())
+        videoDir = dir;
+}

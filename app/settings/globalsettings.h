@@ -1,0 +1,57 @@
+#ifndef GLOBALSETTINGS_H
+#define GLOBALSETTINGS_H
+
+#include <QObject>
+#include <QSize>
+#include <QString>
+
+// Suffix of recorded videos; the thumbnail lists also use it to tell video
+// entries from photos.
+extern const QString videoFileSuffix;
+
+// The program's persistent settings and branding texts, shared by every
+// window for the whole run. Members are read and written directly; the store
+// is written only by saveSettings().
+class GlobalSettings : public QObject
+{
+    Q_OBJECT
+
+public:
+    static GlobalSettings *instance();
+    ~GlobalSettings() override;
+
+    void saveSettings();
+    void setPhotoDir(const QString &dir);
+    void setVideoDir(const QString &dir);
+
+    QString videoDir;
+    QString photoDir;
+    float systemMagnification = 0.0f;
+    bool showCrossing = true;
+    QString language;
+    QSize videoSize;
+    QSize stillSize;
+    bool showDateTimeString = false;
+    int lastDeviceType = 0;
+
+    QString splashFile;
+    QString iconFile;
+    QString copyright;
+    QString version;
+    QString appName;
+
+    QString penStyleFile;
+
+signals:
+    void MagnificationChanged(float magnification);
+
+protected:
+    // Loads everything; instance() is the way in for the program.
+    GlobalSettings();
+
+private:
+    void loadUserSettings();
+    void loadBranding();
+};
+
+#endif
