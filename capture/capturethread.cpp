@@ -1,0 +1,199 @@
+#include "capturethread.h"
+
+#include "camerafactory.h"
+#include "devicefinder.h"
+#include "enginetypes.h"
+#include "framequeue.h"
+
+#include <QCursor>
+#include <QDebug>
+#include <QGuiApplication>
+#include <QMutexLocker>
+#include <opencv2/videoio.hpp>
+
+int mjpgFourcc = cv::VideoWriter::fourcc('M', 'J', 'P', 'G');
+
+namespace {
+
+// The wait cursor for the time the camera takes to open, where there is a
+// cursor at all.
+class WaitCursor
+{
+public:
+    WaitCursor()
+        : shown(qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr)
+    {
+        if (shown)
+            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    }
+    ~WaitCursor()
+    {
+        if (shown)
+            QGuiApplication::restoreOverrideCursor();
+    }
+    WaitCursor(const WaitCursor &) = delete;
+    WaitCursor &operator=(const WaitCursor &) = delete;
+
+private:
+    const bool shown;
+};
+
+} // namespace
+
+CaptureThread::CaptureThread(FrameQueue *queue, int deviceIndex, int width, int height, int vid,
+                             int pid)
+    : frameQueue(queue), camera(createCamera()), width(width), height(height),
+      deviceIndex(deviceIndex), vid(vid), pid(pid)
+{
+    {
+        const WaitCursor cursor;
+        if (camera->open(deviceIndex, cameraApi)) {
+            camera->set(cv::CAP_PROP_FRAME_WIDTH, width);
+            camera->set(cv::CAP_PROP_FRAME_HEIGHT, height);
+            camera->set(cv::CAP_PROP_FOURCC, mjpgFourcc);
+        }
+    }
+    qDebug().nospace() << "device #" << deviceIndex;
+}
+
+CaptureThread::~CaptureThread() = default;
+
+void CaptureThread::run()
+{
+    try {
+        for (;;) {
+            if (takeStopRequest()) {
+                qDebug() << "Stopping capture thread...";
+                return;
+            }
+            cv::Mat frame;
+            {
+                QMutexLocker locker(&cameraMutex);
+                camera->read(frame);
+            }
+            if (!frame.empty())
+                frameQueue->push(frame);
+            else
+                readFailed();
+        }
+    } catch (...) {
+        return;
+    }
+}
+
+void CaptureThread::readFailed()
+{
+    qDebug() << "can not update frames";
+    {
+        QMutexLocker locker(&cameraMutex);
+        camera->release();
+    }
+    QThread::msleep(200);
+    qDebug().nospace() << "reopen device #" << deviceIndex;
+    if (findCameraByVidPid(vid, pid, &deviceIndex, &vid, &pid)) {
+        QMutexLocker locker(&cameraMutex);
+        camera->open(deviceIndex, cameraApi);
+    }
+}
+
+bool CaptureThread::takeStopRequest()
+{
+    QMutexLocker locker(&stopMutex);
+    if (!stopped)
+        return false;
+    stopped = false;
+    return true;
+}
+
+bool CaptureThread::stopPending()
+{
+    QMutexLocker locker(&stopMutex);
+    return stopped;
+}
+
+void CaptureThread::requestStop()
+{
+    QMutexLocker locker(&stopMutex);
+    stopped = true;
+}
+
+void CaptureThread::changeResolution(int width, int height)
+{
+    try {
+        const bool wasRunning = isRunning();
+        if (wasRunning) {
+            requestStop();
+            while (stopPending() && !isFinished())
+                QThread::msleep(100);
+            wait();
+            frameQueue->clear();
+        }
+        QMutexLocker locker(&cameraMutex);
+        if (camera->isOpened()) {
+            frameQueue->clear();
+            askForSize(width, height);
+            QThread::msleep(100);
+            cv::Mat test;
+            camera->read(test);
+            if (test.cols != this->width || test.rows != this->height) {
+                qDebug() << "reopen camera!";
+                camera->release();
+                camera->open(deviceIndex, cameraApi);
+                askForSize(width, height);
+            }
+        } else {
+            camera->open(deviceIndex, cameraApi);
+            askForSize(width, height);
+            QThread::msleep(100);
+        }
+        locker.unlock();
+        if (wasRunning)
+            start(QThread::InheritPriority);
+    } catch (...) {
+        return;
+    }
+}
+
+void CaptureThread::askForSize(int width, int height)
+{
+    camera->set(cv::CAP_PROP_FRAME_WIDTH, width);
+    camera->set(cv::CAP_PROP_FRAME_HEIGHT, height);
+    this->width = width;
+    this->height = height;
+}
+
+void CaptureThread::closeCamera()
+{
+    QMutexLocker locker(&cameraMutex);
+    if (!camera->isOpened())
+        return;
+    camera->release();
+    if (!camera->isOpened())
+        qDebug() << "Camera successfully disconnected.";
+    else
+        qDebug() << "ERROR: Camera could not be disconnected.";
+}
+
+bool CaptureThread::isCameraOpen()
+{
+    QMutexLocker locker(&cameraMutex);
+    return camera->isOpened();
+}
+
+int CaptureThread::frameWidth()
+{
+    return cameraProperty(cv::CAP_PROP_FRAME_WIDTH);
+}
+
+int CaptureThread::frameHeight()
+{
+    return cameraProperty(cv::CAP_PROP_FRAME_HEIGHT);
+}
+
+int CaptureThread::cameraProperty(int property)
+{
+    QMutexLocker locker(&cameraMutex);
+    if (!camera->isOpened())
+        return 0;
+    return static_cast<int>(camera->get(property));
+}

@@ -1,0 +1,56 @@
+#ifndef CAPTURETHREAD_H
+#define CAPTURETHREAD_H
+
+#include <QMutex>
+#include <QThread>
+#include <memory>
+
+namespace cv {
+class VideoCapture;
+}
+class FrameQueue;
+
+// Owns the camera: reads frame after frame into the queue and finds the
+// camera again by its USB IDs when a read fails.
+class CaptureThread : public QThread
+{
+    Q_OBJECT
+
+public:
+    // Opens the camera and asks it for the size and Motion-JPEG.
+    CaptureThread(FrameQueue *queue, int deviceIndex, int width, int height, int vid, int pid);
+    ~CaptureThread() override;
+
+    void requestStop();
+    // Stops a running loop, switches the camera to the size (reopening it
+    // when it delivers another one) and restarts the loop.
+    void changeResolution(int width, int height);
+    void closeCamera();
+    bool isCameraOpen();
+    // What the camera delivers; 0 when it is closed.
+    int frameWidth();
+    int frameHeight();
+
+protected:
+    void run() override;
+
+private:
+    bool takeStopRequest();
+    bool stopPending();
+    void readFailed();
+    void askForSize(int width, int height);
+    int cameraProperty(int property);
+
+    FrameQueue *const frameQueue;
+    std::unique_ptr<cv::VideoCapture> camera;
+    QMutex stopMutex;
+    bool stopped = false;
+    int width = 0;
+    int height = 0;
+    int deviceIndex = -1;
+    int vid = 0;
+    int pid = 0;
+    QMutex cameraMutex;
+};
+
+#endif

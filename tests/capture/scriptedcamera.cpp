@@ -1,0 +1,330 @@
+#include "scriptedcamera.h"
+
+#include "camerafactory.h"
+
+#include <QMutexLocker>
+#include <QThread>
+#include <opencv2/imgproc.hpp>
+
+namespace {
+
+constexpr int cellSize = 8;
+constexpr int numberBits = 16;
+
+cv::Mat baseFrame(const QSize &size)
+{
+    static QMutex cacheMutex;
+    static QMap<QPair<int, int>, cv::Mat> cache;
+    QMutexLocker locker(&cacheMutex);
+    const QPair<int, int> key(size.width(), size.height());
+    auto it = cache.find(key);
+    if (it != cache.end())
+        return *it;
+
+    const int w = size.width();
+    const int h = size.height();
+    cv::Mat frame(h, w, CV_8UC3);
+    for (int y = 0; y < h; ++y) {
+        auto *row = frame.ptr<cv::Vec3b>(y);
+        for (int x = 0; x < w; ++x) {
+            // A lit field with a little fixed sensor grain.
+            const int grain = static_cast<int>((x * 7919u + y * 104729u) % 9u) - 4;
+            row[x] = cv::Vec3b(cv::saturate_cast<uchar>(60 + 120 * x / w + grain),
+                               cv::saturate_cast<uchar>(140 + 60 * y / h + grain),
+                               cv::saturate_cast<uchar>(200 - 40 * x / w + grain));
+        }
+    }
+    // Cells of a specimen.
+    const int unit = std::max(4, std::min(w, h) / 12);
+    for (int i = 0; i < 9; ++i) {
+        const cv::Point centre(w * (2 * (i % 3) + 1) / 6, h * (2 * (i / 3) + 1) / 6);
+        cv::circle(frame, centre, unit + (i % 4) * unit / 3, cv::Scalar(90, 60 + 15 * i, 150),
+                   cv::FILLED, cv::LINE_AA);
+        cv::circle(frame, centre, unit / 3, cv::Scalar(40, 30, 110), cv::FILLED, cv::LINE_AA);
+    }
+    cache.insert(key, frame);
+    return frame;
+}
+
+int stripeTop(int rows)
+{
+    return rows / cellSize * cellSize - cellSize;
+}
+
+} // namespace
+
+ScriptedDevice::ScriptedDevice(const CameraScript &script)
+    : currentScript(script)
+{
+}
+
+CameraScript ScriptedDevice::script() const
+{
+    QMutexLocker locker(&mutex);
+    return currentScript;
+}
+
+void ScriptedDevice::setScript(const CameraScript &script)
+{
+    QMutexLocker locker(&mutex);
+    currentScript = script;
+}
+
+bool ScriptedDevice::isPlugged() const
+{
+    QMutexLocker locker(&mutex);
+    return pluggedIndex >= 0;
+}
+
+int ScriptedDevice::index() const
+{
+    QMutexLocker locker(&mutex);
+    return pluggedIndex;
+}
+
+int ScriptedDevice::openCount() const
+{
+    QMutexLocker locker(&mutex);
+    return opens;
+}
+
+int ScriptedDevice::sizeRequests() const
+{
+    QMutexLocker locker(&mutex);
+    return sizeCalls;
+}
+
+int ScriptedDevice::fourccRequests() const
+{
+    QMutexLocker locker(&mutex);
+    return fourccCalls;
+}
+
+double ScriptedDevice::lastFourcc() const
+{
+    QMutexLocker locker(&mutex);
+    return fourcc;
+}
+
+int ScriptedDevice::lastApiPreference() const
+{
+    QMutexLocker locker(&mutex);
+    return apiPreference;
+}
+
+int ScriptedDevice::framesDelivered() const
+{
+    QMutexLocker locker(&mutex);
+    return frames;
+}
+
+CameraBench &CameraBench::instance()
+{
+    static CameraBench bench;
+    return bench;
+}
+
+std::shared_ptr<ScriptedDevice> CameraBench::plug(int index, const CameraScript &script)
+{
+    auto device = std::make_shared<ScriptedDevice>(script);
+    plug(index, device);
+    return device;
+}
+
+void CameraBench::plug(int index, const std::shared_ptr<ScriptedDevice> &device)
+{
+    unplug(index);
+    {
+        QMutexLocker deviceLocker(&device->mutex);
+        device->pluggedIndex = index;
+        ++device->generation;
+    }
+    QMutexLocker locker(&mutex);
+    devices.insert(index, device);
+}
+
+void CameraBench::unplug(int index)
+{
+    std::shared_ptr<ScriptedDevice> device;
+    {
+        QMutexLocker locker(&mutex);
+        device = devices.take(index);
+    }
+    if (device) {
+        QMutexLocker deviceLocker(&device->mutex);
+        device->pluggedIndex = -1;
+    }
+}
+
+std::shared_ptr<ScriptedDevice> CameraBench::device(int index) const
+{
+    QMutexLocker locker(&mutex);
+    return devices.value(index);
+}
+
+void CameraBench::clear()
+{
+    QList<int> indices;
+    {
+        QMutexLocker locker(&mutex);
+        indices = devices.keys();
+    }
+    for (int index : indices)
+        unplug(index);
+}
+
+void installScriptedCameras()
+{
+    setCameraFactory([] { return std::make_unique<ScriptedCamera>(); });
+}
+
+void removeScriptedCameras()
+{
+    setCameraFactory(nullptr);
+    CameraBench::instance().clear();
+}
+
+ScriptedCamera::~ScriptedCamera()
+{
+    release();
+}
+
+bool ScriptedCamera::open(int index, int apiPreference)
+{
+    release();
+    std::shared_ptr<ScriptedDevice> found = CameraBench::instance().device(index);
+    if (!found)
+        return false;
+    QMutexLocker locker(&found->mutex);
+    found->apiPreference = apiPreference;
+    if (!found->currentScript.opens)
+        return false;
+    ++found->opens;
+    generation = found->generation;
+    size = found->currentScript.defaultSize;
+    requested = size;
+    fourcc = 0;
+    device = found;
+    return true;
+}
+
+bool ScriptedCamera::isOpened() const
+{
+    return device != nullptr;
+}
+
+bool ScriptedCamera::read(cv::OutputArray image)
+{
+    int number = -1;
+    int interval = 0;
+    if (device) {
+        QMutexLocker locker(&device->mutex);
+        if (device->pluggedIndex >= 0 && device->generation == generation) {
+            number = device->frames++;
+            interval = device->currentScript.frameIntervalMs;
+        }
+    }
+    if (number < 0) {
+        image.release();
+        return false;
+    }
+    if (interval > 0)
+        QThread::msleep(static_cast<unsigned long>(interval));
+    scriptedFrame(size, number).copyTo(image);
+    return true;
+}
+
+bool ScriptedCamera::set(int propId, double value)
+{
+    if (!device)
+        return false;
+    switch (propId) {
+    case cv::CAP_PROP_FRAME_WIDTH:
+        requested.setWidth(static_cast<int>(value));
+        return applySize();
+    case cv::CAP_PROP_FRAME_HEIGHT:
+        requested.setHeight(static_cast<int>(value));
+        return applySize();
+    case cv::CAP_PROP_FOURCC: {
+        QMutexLocker locker(&device->mutex);
+        ++device->fourccCalls;
+        device->fourcc = value;
+        fourcc = value;
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+bool ScriptedCamera::applySize()
+{
+    QMutexLocker locker(&device->mutex);
+    ++device->sizeCalls;
+    const CameraScript &script = device->currentScript;
+    const bool granted = requested == script.defaultSize || script.sizes.contains(requested);
+    size = granted ? requested : script.defaultSize;
+    return granted;
+}
+
+double ScriptedCamera::get(int propId) const
+{
+    if (!device)
+        return 0;
+    switch (propId) {
+    case cv::CAP_PROP_FRAME_WIDTH:
+        return size.width();
+    case cv::CAP_PROP_FRAME_HEIGHT:
+        return size.height();
+    case cv::CAP_PROP_FOURCC:
+        return fourcc;
+    case cv::CAP_PROP_FPS: {
+        QMutexLocker locker(&device->mutex);
+        const int interval = device->currentScript.frameIntervalMs;
+        return interval > 0 ? 1000.0 / interval : 30.0;
+    }
+    default:
+        return 0;
+    }
+}
+
+void ScriptedCamera::release()
+{
+    device.reset();
+}
+
+cv::Mat scriptedFrame(const QSize &size, int number)
+{
+    cv::Mat frame = baseFrame(size).clone();
+    if (frame.cols < cellSize * numberBits || frame.rows < cellSize)
+        return frame;
+    const int top = stripeTop(frame.rows);
+    for (int bit = 0; bit < numberBits; ++bit) {
+        const uchar level = (number >> bit) & 1 ? 255 : 0;
+        frame(cv::Rect(bit * cellSize, top, cellSize, cellSize)).setTo(cv::Scalar::all(level));
+    }
+    return frame;
+}
+
+int frameNumber(const cv::Mat &bgr)
+{
+    if (bgr.cols < cellSize * numberBits || bgr.rows < cellSize || bgr.type() != CV_8UC3)
+        return -1;
+    const int top = stripeTop(bgr.rows);
+    int number = 0;
+    for (int bit = 0; bit < numberBits; ++bit) {
+        const cv::Scalar mean =
+            cv::mean(bgr(cv::Rect(bit * cellSize + 2, top + 2, cellSize - 4, cellSize - 4)));
+        if ((mean[0] + mean[1] + mean[2]) / 3 > 128)
+            number |= 1 << bit;
+    }
+    return number;
+}
+
+int frameNumber(const QImage &image)
+{
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+    const cv::Mat view(rgb.height(), rgb.width(), CV_8UC3, const_cast<uchar *>(rgb.constBits()),
+                       static_cast<size_t>(rgb.bytesPerLine()));
+    return frameNumber(view);
+}

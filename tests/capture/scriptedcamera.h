@@ -1,0 +1,117 @@
+#ifndef SCRIPTEDCAMERA_H
+#define SCRIPTEDCAMERA_H
+
+#include <QImage>
+#include <QMap>
+#include <QMutex>
+#include <QSize>
+#include <QVector>
+#include <memory>
+#include <opencv2/videoio.hpp>
+
+// How a simulated camera behaves.
+struct CameraScript
+{
+    QSize defaultSize{640, 480};   // delivered after open and after a refused size
+    QVector<QSize> sizes;          // further sizes it grants when asked
+    bool opens = true;             // false: open() fails
+    int frameIntervalMs = 5;       // each read waits this long, as a sensor would
+};
+
+// One simulated camera: what it is, and what was done to it. Shared by the
+// bench and the cameras opened on it; safe to use from any thread.
+class ScriptedDevice
+{
+public:
+    explicit ScriptedDevice(const CameraScript &script);
+
+    CameraScript script() const;
+    void setScript(const CameraScript &script);
+
+    bool isPlugged() const;
+    int index() const;             // -1 while unplugged
+    int openCount() const;         // successful opens
+    int sizeRequests() const;      // set() calls for width or height
+    int fourccRequests() const;
+    double lastFourcc() const;
+    int lastApiPreference() const;
+    int framesDelivered() const;   // the next frame gets this number
+
+private:
+    friend class CameraBench;
+    friend class ScriptedCamera;
+
+    mutable QMutex mutex;
+    CameraScript currentScript;
+    int pluggedIndex = -1;
+    int generation = 0;
+    int opens = 0;
+    int sizeCalls = 0;
+    int fourccCalls = 0;
+    double fourcc = 0;
+    int apiPreference = -1;
+    int frames = 0;
+};
+
+// The process-wide set of plugged simulated cameras, by device index.
+class CameraBench
+{
+public:
+    static CameraBench &instance();
+
+    std::shared_ptr<ScriptedDevice> plug(int index, const CameraScript &script = CameraScript());
+    // Plugs a device back (possibly under another index); cameras opened
+    // before it was unplugged stay dead, as a real handle does.
+    void plug(int index, const std::shared_ptr<ScriptedDevice> &device);
+    void unplug(int index);
+    std::shared_ptr<ScriptedDevice> device(int index) const;
+    // Unplugs everything.
+    void clear();
+
+private:
+    CameraBench() = default;
+    mutable QMutex mutex;
+    QMap<int, std::shared_ptr<ScriptedDevice>> devices;
+};
+
+// Makes the engine's camera factory produce scripted cameras / restores the
+// real one and empties the bench.
+void installScriptedCameras();
+void removeScriptedCameras();
+
+// A cv::VideoCapture that opens the bench's device at an index and delivers
+// numbered frames.
+class ScriptedCamera : public cv::VideoCapture
+{
+public:
+    ScriptedCamera() = default;
+    ~ScriptedCamera() override;
+
+    using cv::VideoCapture::open;
+    bool open(int index, int apiPreference) override;
+    bool isOpened() const override;
+    bool read(cv::OutputArray image) override;
+    bool set(int propId, double value) override;
+    double get(int propId) const override;
+    void release() override;
+
+private:
+    bool applySize();
+
+    std::shared_ptr<ScriptedDevice> device;
+    int generation = 0;
+    QSize size;
+    QSize requested;
+    double fourcc = 0;
+};
+
+// The content of frame `number` at `size`: a smooth, microscope-like BGR
+// picture with the number written as black and white 8x8 cells along the
+// bottom (16 bits, least significant first; at least 128 pixels wide).
+cv::Mat scriptedFrame(const QSize &size, int number);
+// Reads the number back (also from a Motion-JPEG round trip); -1 when the
+// picture is too small to carry it.
+int frameNumber(const cv::Mat &bgr);
+int frameNumber(const QImage &image);
+
+#endif

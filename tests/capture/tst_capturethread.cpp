@@ -1,0 +1,283 @@
+#include "capturethread.h"
+#include "debuglog.h"
+#include "enginetypes.h"
+#include "framequeue.h"
+#include "scriptedcamera.h"
+#include "sysfsfixture.h"
+
+#include <QtTest>
+#include <atomic>
+#include <memory>
+
+namespace {
+
+constexpr int vid = 0x0C45;
+constexpr int pid = 0x6366;
+
+// Takes frames off the queue in its own thread, as the processing thread would.
+class Consumer
+{
+public:
+    explicit Consumer(FrameQueue *queue)
+        : thread(QThread::create([this, queue] {
+              while (!finished) {
+                  const cv::Mat frame = queue->pop();
+                  if (frame.empty()) {
+                      QThread::msleep(2);
+                      continue;
+                  }
+                  QMutexLocker locker(&mutex);
+                  numbers.append(frameNumber(frame));
+                  sizes.append(QSize(frame.cols, frame.rows));
+              }
+          }))
+    {
+        thread->start();
+    }
+    ~Consumer()
+    {
+        finished = true;
+        thread->wait();
+    }
+    int count() const
+    {
+        QMutexLocker locker(&mutex);
+        return numbers.size();
+    }
+    QVector<int> frameNumbers() const
+    {
+        QMutexLocker locker(&mutex);
+        return numbers;
+    }
+    QSize lastSize() const
+    {
+        QMutexLocker locker(&mutex);
+        return sizes.isEmpty() ? QSize() : sizes.last();
+    }
+
+private:
+    std::atomic<bool> finished{false};
+    mutable QMutex mutex;
+    QVector<int> numbers;
+    QVector<QSize> sizes;
+    std::unique_ptr<QThread> thread;
+};
+
+void stopThread(CaptureThread &thread, FrameQueue &queue)
+{
+    thread.requestStop();
+    queue.pop();
+    thread.wait();
+}
+
+} // namespace
+
+class CaptureThreadTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void openAsksForSizeAndMotionJpeg_data();
+    void openAsksForSizeAndMotionJpeg();
+    void framesFlowInOrder();
+    void unplugAndPlugBackUnderAnotherIndex();
+    void changeResolution_data();
+    void changeResolution();
+    void stopWhileQueueIsFullEndsOnceSlotIsFreed();
+    void closeCameraReportsOnlyWhenOpen();
+
+private:
+    std::unique_ptr<SysfsFixture> fixture;
+};
+
+void CaptureThreadTest::init()
+{
+    installScriptedCameras();
+    fixture = std::make_unique<SysfsFixture>();
+    QVERIFY(fixture->isValid());
+}
+
+void CaptureThreadTest::cleanup()
+{
+    fixture.reset();
+    removeScriptedCameras();
+}
+
+void CaptureThreadTest::openAsksForSizeAndMotionJpeg_data()
+{
+    QTest::addColumn<bool>("opens");
+    QTest::addColumn<QSize>("expected");
+    QTest::newRow("opens") << true << QSize(320, 240);
+    QTest::newRow("does not open") << false << QSize(0, 0);
+}
+
+void CaptureThreadTest::openAsksForSizeAndMotionJpeg()
+{
+    QFETCH(bool, opens);
+    QFETCH(QSize, expected);
+    CameraScript script;
+    script.defaultSize = QSize(160, 120);
+    script.sizes = {QSize(320, 240)};
+    script.opens = opens;
+    auto device = CameraBench::instance().plug(2, script);
+    DebugLog log;
+    FrameQueue queue(5);
+    CaptureThread thread(&queue, 2, 320, 240, vid, pid);
+    QCOMPARE(thread.isCameraOpen(), opens);
+    QCOMPARE(QSize(thread.frameWidth(), thread.frameHeight()), expected);
+    QCOMPARE(device->lastApiPreference(), int(cv::CAP_V4L2));
+    QCOMPARE(device->lastFourcc(), opens ? double(mjpgFourcc) : 0.0);
+    QCOMPARE(mjpgFourcc, cv::VideoWriter::fourcc('M', 'J', 'P', 'G'));
+    QCOMPARE(log.count("device #2"), 1);
+}
+
+void CaptureThreadTest::framesFlowInOrder()
+{
+    CameraScript script;
+    script.defaultSize = QSize(160, 120);
+    auto device = CameraBench::instance().plug(0, script);
+    FrameQueue queue(5);
+    CaptureThread thread(&queue, 0, 160, 120, vid, pid);
+    {
+        Consumer consumer(&queue);
+        thread.start();
+        QTRY_VERIFY_WITH_TIMEOUT(consumer.count() >= 20, 10000);
+        stopThread(thread, queue);
+        const QVector<int> numbers = consumer.frameNumbers();
+        for (int i = 0; i < 20; ++i)
+            QCOMPARE(numbers.at(i), i);
+        QCOMPARE(consumer.lastSize(), QSize(160, 120));
+    }
+}
+
+void CaptureThreadTest::unplugAndPlugBackUnderAnotherIndex()
+{
+    CameraScript script;
+    script.defaultSize = QSize(160, 120);
+    script.sizes = {QSize(320, 240)};
+    fixture->addUsbCamera(0, vid, pid, "Microscope", QString(), "1-1");
+    auto device = CameraBench::instance().plug(0, script);
+    FrameQueue queue(5);
+    CaptureThread thread(&queue, 0, 320, 240, vid, pid);
+    Consumer consumer(&queue);
+    DebugLog log;
+    thread.start();
+    QTRY_VERIFY_WITH_TIMEOUT(consumer.count() >= 3, 10000);
+    QCOMPARE(consumer.lastSize(), QSize(320, 240));
+
+    CameraBench::instance().unplug(0);
+    fixture->removeNode(0);
+    QTRY_VERIFY_WITH_TIMEOUT(log.count("can not update frames") >= 4, 10000);
+    const QVector<qint64> failures = log.times("can not update frames");
+    for (int i = 1; i < failures.size(); ++i) {
+        const qint64 gap = failures.at(i) - failures.at(i - 1);
+        QVERIFY2(gap >= 180 && gap < 2000, qPrintable(QString::number(gap)));
+    }
+    QVERIFY(log.count("reopen device #0") >= 3);
+
+    const int sizeRequests = device->sizeRequests();
+    const int fourccRequests = device->fourccRequests();
+    const int before = consumer.count();
+    fixture->addUsbCamera(3, vid, pid, "Microscope", QString(), "1-2");
+    CameraBench::instance().plug(3, device);
+    QTRY_VERIFY_WITH_TIMEOUT(consumer.count() >= before + 5, 10000);
+    // Reopened without asking for a size or a format: the camera's own size.
+    QCOMPARE(consumer.lastSize(), QSize(160, 120));
+    QCOMPARE(device->sizeRequests(), sizeRequests);
+    QCOMPARE(device->fourccRequests(), fourccRequests);
+    QCOMPARE(device->lastApiPreference(), int(cv::CAP_V4L2));
+    stopThread(thread, queue);
+    QVERIFY(log.count("Stopping capture thread...") == 1);
+}
+
+void CaptureThreadTest::changeResolution_data()
+{
+    QTest::addColumn<bool>("running");
+    QTest::addColumn<bool>("closedFirst");
+    QTest::addColumn<QSize>("asked");
+    QTest::addColumn<QSize>("delivered");
+    QTest::addColumn<bool>("reopened");
+    QTest::newRow("granted") << true << false << QSize(320, 240) << QSize(320, 240) << false;
+    QTest::newRow("refused") << true << false << QSize(1280, 1024) << QSize(160, 120) << true;
+    QTest::newRow("stopped thread") << false << false << QSize(320, 240) << QSize(320, 240)
+                                    << false;
+    QTest::newRow("closed camera") << false << true << QSize(320, 240) << QSize(320, 240)
+                                   << false;
+}
+
+void CaptureThreadTest::changeResolution()
+{
+    QFETCH(bool, running);
+    QFETCH(bool, closedFirst);
+    QFETCH(QSize, asked);
+    QFETCH(QSize, delivered);
+    QFETCH(bool, reopened);
+    CameraScript script;
+    script.defaultSize = QSize(160, 120);
+    script.sizes = {QSize(320, 240), QSize(640, 480)};
+    auto device = CameraBench::instance().plug(1, script);
+    FrameQueue queue(5);
+    CaptureThread thread(&queue, 1, 640, 480, vid, pid);
+    if (closedFirst)
+        thread.closeCamera();
+    Consumer consumer(&queue);
+    if (running) {
+        thread.start();
+        QTRY_VERIFY_WITH_TIMEOUT(consumer.count() >= 3, 10000);
+        QCOMPARE(consumer.lastSize(), QSize(640, 480));
+    }
+    const int opens = device->openCount();
+    DebugLog log;
+    thread.changeResolution(asked.width(), asked.height());
+
+    QCOMPARE(log.count("reopen camera!"), reopened ? 1 : 0);
+    QCOMPARE(device->openCount(), opens + (reopened || closedFirst ? 1 : 0));
+    QVERIFY(thread.isCameraOpen());
+    QCOMPARE(QSize(thread.frameWidth(), thread.frameHeight()), delivered);
+    QCOMPARE(thread.isRunning(), running);
+    if (running) {
+        const int before = consumer.count();
+        QTRY_VERIFY_WITH_TIMEOUT(consumer.count() >= before + 3, 10000);
+        QCOMPARE(consumer.lastSize(), delivered);
+        QCOMPARE(log.count("Stopping capture thread..."), 1);
+        stopThread(thread, queue);
+    }
+}
+
+void CaptureThreadTest::stopWhileQueueIsFullEndsOnceSlotIsFreed()
+{
+    CameraScript script;
+    script.defaultSize = QSize(160, 120);
+    script.frameIntervalMs = 0;
+    CameraBench::instance().plug(0, script);
+    FrameQueue queue(2);
+    CaptureThread thread(&queue, 0, 160, 120, vid, pid);
+    DebugLog log;
+    thread.start();
+    QTRY_COMPARE_WITH_TIMEOUT(queue.size(), 2, 10000);
+    thread.requestStop();
+    QVERIFY(!thread.wait(300));
+    queue.pop();
+    QVERIFY(thread.wait(10000));
+    QCOMPARE(log.count("Stopping capture thread..."), 1);
+    QCOMPARE(queue.size(), 2);
+}
+
+void CaptureThreadTest::closeCameraReportsOnlyWhenOpen()
+{
+    CameraBench::instance().plug(0);
+    FrameQueue queue(5);
+    CaptureThread thread(&queue, 0, 640, 480, vid, pid);
+    DebugLog log;
+    thread.closeCamera();
+    QVERIFY(!thread.isCameraOpen());
+    QCOMPARE(thread.frameWidth(), 0);
+    thread.closeCamera();
+    QCOMPARE(log.count("Camera successfully disconnected."), 1);
+    QCOMPARE(log.lines().size(), 1);
+}
+
+QTEST_MAIN(CaptureThreadTest)
+#include "tst_capturethread.moc"

@@ -1,0 +1,217 @@
+#include "devicefinder.h"
+#include "scriptedcamera.h"
+#include "sysfsfixture.h"
+#include "videodevices.h"
+
+#include <QtTest>
+#include <functional>
+
+namespace {
+
+// One fixture tree per row, described by a function that fills it.
+using TreeBuilder = std::function<void(SysfsFixture &)>;
+
+} // namespace
+
+Q_DECLARE_METATYPE(TreeBuilder)
+
+class DeviceFinderTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void findsCameraByIds_data();
+    void findsCameraByIds();
+    void missingRootFindsNothing();
+    void nameMatchesOnlyWhenNoPathMatched_data();
+    void nameMatchesOnlyWhenNoPathMatched();
+    void devicePathCarriesIdsPortAndNode();
+    void byVidPidLeavesOutputsAloneWhenNotFound();
+    void firstKnownCameraFollowsModelOrder();
+    void formatsOfNodeThatCannotBeQueried();
+    void probeChecksDeliveredSize_data();
+    void probeChecksDeliveredSize();
+};
+
+void DeviceFinderTest::findsCameraByIds_data()
+{
+    QTest::addColumn<TreeBuilder>("build");
+    QTest::addColumn<int>("vid");
+    QTest::addColumn<int>("pid");
+    QTest::addColumn<int>("expected");
+
+    QTest::newRow("lower-case ids match") << TreeBuilder([](SysfsFixture &f) {
+        f.addUsbCamera(0, 0x0c45, 0x6366, "USB2.0 Camera");
+    }) << 0x0C45 << 0x6366 << 0;
+    QTest::newRow("other ids") << TreeBuilder([](SysfsFixture &f) {
+        f.addUsbCamera(0, 0x0c45, 0x6366, "USB2.0 Camera");
+    }) << 0x0C45 << 0x6353 << -1;
+    QTest::newRow("first of two wins") << TreeBuilder([](SysfsFixture &f) {
+        f.addUsbCamera(4, 0x0c45, 0x6366, "second", QString(), "1-4");
+        f.addUsbCamera(2, 0x0c45, 0x6366, "first", QString(), "1-2");
+    }) << 0x0C45 << 0x6366 << 2;
+    QTest::newRow("numeric order, not text order") << TreeBuilder([](SysfsFixture &f) {
+        f.addUsbCamera(10, 0x0c45, 0x6366, "ten", QString(), "1-10");
+        f.addUsbCamera(9, 0x0c45, 0x6366, "nine", QString(), "1-9");
+    }) << 0x0C45 << 0x6366 << 9;
+    QTest::newRow("metadata node skipped") << TreeBuilder([](SysfsFixture &f) {
+        f.addMetadataNode(0, 0x0c45, 0x6366, "meta", "1-1");
+        f.addUsbCamera(1, 0x0c45, 0x6366, "capture", QString(), "1-1");
+    }) << 0x0C45 << 0x6366 << 1;
+    QTest::newRow("metadata node shifts no index") << TreeBuilder([](SysfsFixture &f) {
+        f.addUsbCamera(0, 0x1234, 0x0001, "other", QString(), "1-1");
+        f.addMetadataNode(1, 0x1234, 0x0001, "other meta", "1-1");
+        f.addUsbCamera(2, 0x735f, 0x2205, "scope", QString(), "1-2");
+    }) << 0x735F << 0x2205 << 2;
+    QTest::newRow("non-usb node never matches by ids") << TreeBuilder([](SysfsFixture &f) {
+        f.addPlatformNode(0, "VID_0C45&PID_6366 vivid");
+    }) << 0x0C45 << 0x6366 << -1;
+    QTest::newRow("empty root") << TreeBuilder([](SysfsFixture &) {})
+                                << 0x0C45 << 0x6366 << -1;
+}
+
+void DeviceFinderTest::findsCameraByIds()
+{
+    QFETCH(TreeBuilder, build);
+    QFETCH(int, vid);
+    QFETCH(int, pid);
+    QFETCH(int, expected);
+    SysfsFixture fixture;
+    QVERIFY(fixture.isValid());
+    build(fixture);
+
+    int index = -7, vidOut = 0, pidOut = 0;
+    const int found = findCameraByVidPid(vid, pid, &index, &vidOut, &pidOut);
+    QCOMPARE(found, expected >= 0 ? 1 : 0);
+    if (expected >= 0) {
+        QCOMPARE(index, expected);
+        QCOMPARE(vidOut, vid);
+        QCOMPARE(pidOut, pid);
+    }
+    QCOMPARE(isCameraPresent(vid, pid), expected >= 0);
+}
+
+void DeviceFinderTest::missingRootFindsNothing()
+{
+    SysfsFixture fixture;
+    setVideoDeviceRoot(fixture.root() + "/absent");
+    QVERIFY(!isCameraPresent(0x0C45, 0x6366));
+    QCOMPARE(findFirstKnownCamera(""), -1);
+}
+
+void DeviceFinderTest::nameMatchesOnlyWhenNoPathMatched_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QByteArray>("ids");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("friendly name") << QByteArray("MICROSCOPE") << QByteArray() << 0;
+    QTest::newRow("devices in order, an earlier name first")
+        << QByteArray("MICROSCOPE") << QByteArray("VID_0C45&PID_6366") << 0;
+    QTest::newRow("path when no name matches")
+        << QByteArray("NOTHING") << QByteArray("VID_0C45&PID_6366") << 5;
+    QTest::newRow("path before name of the same device")
+        << QByteArray("CAMERA") << QByteArray("VID_0C45&PID_6366") << 5;
+    QTest::newRow("lower-case pattern never matches") << QByteArray("microscope") << QByteArray()
+                                                      << -1;
+    QTest::newRow("description when no name") << QByteArray("HANDHELD") << QByteArray() << 3;
+    QTest::newRow("empty patterns") << QByteArray() << QByteArray() << -1;
+}
+
+void DeviceFinderTest::nameMatchesOnlyWhenNoPathMatched()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, ids);
+    QFETCH(int, expected);
+    SysfsFixture fixture;
+    fixture.addUsbCamera(0, 0x5555, 0x6666, "Digital Microscope", "Scope", "1-1");
+    fixture.addUsbCamera(3, 0x3333, 0x4444, "", "Handheld scope", "1-3");
+    fixture.addUsbCamera(5, 0x0c45, 0x6366, "Camera", "Camera", "1-5");
+    DeviceFinder finder;
+    QCOMPARE(finder.findDevice(name.constData(), ids.constData()), expected);
+}
+
+void DeviceFinderTest::devicePathCarriesIdsPortAndNode()
+{
+    SysfsFixture fixture;
+    fixture.addUsbCamera(3, 0x0c45, 0x62c0, "USB Camera", "Microscope", "1-1.4");
+    fixture.addPlatformNode(5, "vivid");
+    DeviceFinder finder;
+    QCOMPARE(finder.findDevice("", "VID_0C45&PID_62C0#1-1.4#VIDEO3"), 3);
+    QCOMPARE(finder.findDevice("", "VID_"), 3);
+    QCOMPARE(finder.findDevice("VIVID", ""), 5);
+}
+
+void DeviceFinderTest::byVidPidLeavesOutputsAloneWhenNotFound()
+{
+    SysfsFixture fixture;
+    fixture.addUsbCamera(0, 0x0c45, 0x6366, "Microscope");
+    int index = 11, vid = 12, pid = 13;
+    QCOMPARE(findCameraByVidPid(0x0C45, 0x9320, &index, &vid, &pid), 0);
+    QCOMPARE(index, 11);
+    QCOMPARE(vid, 12);
+    QCOMPARE(pid, 13);
+}
+
+void DeviceFinderTest::firstKnownCameraFollowsModelOrder()
+{
+    SysfsFixture fixture;
+    fixture.addUsbCamera(0, 0x0603, 0x8612, "late model", QString(), "1-1");
+    fixture.addUsbCamera(1, 0x0c45, 0x6353, "early model", QString(), "1-2");
+    QCOMPARE(findFirstKnownCamera(""), 1);
+    fixture.removeNode(1);
+    QCOMPARE(findFirstKnownCamera(""), 0);
+}
+
+void DeviceFinderTest::formatsOfNodeThatCannotBeQueried()
+{
+    SysfsFixture fixture;
+    fixture.addUsbCamera(0, 0x0c45, 0x6366, "Microscope");
+    std::vector<std::pair<int, int>> formats;
+    QVERIFY(findCameraWithFormats(0x0C45, 0x6366, &formats));
+    QVERIFY(formats.empty());
+    QVERIFY(!findCameraWithFormats(0x0C45, 0x9320, &formats));
+
+    VideoDevice absent;
+    absent.nodePath = fixture.nodeFolder() + "/video9";
+    QVERIFY(!listCaptureFormats(absent, &formats));
+    VideoDevice notV4l2;
+    notV4l2.nodePath = fixture.nodeFolder() + "/video0";
+    QVERIFY(!listCaptureFormats(notV4l2, &formats));
+    QVERIFY(formats.empty());
+}
+
+void DeviceFinderTest::probeChecksDeliveredSize_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<bool>("opens");
+    QTest::addColumn<bool>("grants");
+    QTest::addColumn<bool>("expected");
+    QTest::newRow("granted") << 1 << true << true << true;
+    QTest::newRow("only 640x480") << 1 << true << false << false;
+    QTest::newRow("does not open") << 1 << false << true << false;
+    QTest::newRow("nothing at index") << 2 << true << true << false;
+    QTest::newRow("index -1") << -1 << true << true << false;
+}
+
+void DeviceFinderTest::probeChecksDeliveredSize()
+{
+    QFETCH(int, index);
+    QFETCH(bool, opens);
+    QFETCH(bool, grants);
+    QFETCH(bool, expected);
+    installScriptedCameras();
+    CameraScript script;
+    script.opens = opens;
+    script.frameIntervalMs = 0;
+    if (grants)
+        script.sizes = {QSize(1280, 1024)};
+    auto device = CameraBench::instance().plug(1, script);
+    CameraBench::instance().plug(-1, script);
+    QCOMPARE(probeCameraSize(index, 1280, 1024), expected);
+    if (index == -1)
+        QCOMPARE(CameraBench::instance().device(-1)->openCount(), 0);
+    removeScriptedCameras();
+}
+
+QTEST_GUILESS_MAIN(DeviceFinderTest)
+#include "tst_devicefinder.moc"
