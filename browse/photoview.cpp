@@ -1,0 +1,380 @@
+#include "photoview.h"
+
+#include "globalsettings.h"
+#include "photorecord.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDataStream>
+#include <QDebug>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QIcon>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QSaveFile>
+#include <QStandardItemModel>
+#include <QStandardPaths>
+#include <QUrl>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+namespace {
+
+const int thumbnailWidth = 144;
+
+class WaitCursor
+{
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor &) = delete;
+    WaitCursor &operator=(const WaitCursor &) = delete;
+};
+
+QString dataFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+}
+
+bool isVideoPath(const QString &path)
+{
+    return path.endsWith(videoFileSuffix);
+}
+
+// A video is pictured by the JPEG that recording leaves beside it.
+QString sourcePicture(const QString &path)
+{
+    if (isVideoPath(path))
+        return path.left(path.size() - 3) + QStringLiteral("jpg");
+    return path;
+}
+
+QString thumbnailPath(const QString &path)
+{
+    return dataFolder() + QLatin1Char('/') + QFileInfo(sourcePicture(path)).fileName();
+}
+
+void removeFileAndThumbnail(const QString &path)
+{
+    QFile::remove(path);
+    QFile::remove(thumbnailPath(path));
+}
+
+// Replacing a file by itself would delete it before the copy.
+bool isSameFile(const QString &a, const QString &b)
+{
+    const QString canonicalA = QFileInfo(a).canonicalFilePath();
+    return !canonicalA.isEmpty() && canonicalA == QFileInfo(b).canonicalFilePath();
+}
+
+} // namespace
+
+PhotoView::PhotoView(QWidget *parent)
+    : QListView(parent)
+{
+    setMouseTracking(true);
+    viewport()->setMouseTracking(true);
+
+    itemModel = new QStandardItemModel(this);
+    setModel(itemModel);
+
+    setViewMode(QListView::IconMode);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setMovement(QListView::Static);
+    setResizeMode(QListView::Adjust);
+    setGridSize(QSize(148, 160));
+    setIconSize(QSize(thumbnailWidth, thumbnailWidth));
+    setUniformItemSizes(true);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+
+    // Static movement turned the viewport's drops off.
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+    setDropIndicatorShown(true);
+
+    openAction = new QAction(this);
+    saveAsAction = new QAction(this);
+    saveAllAction = new QAction(this);
+    copyAction = new QAction(this);
+    deleteAction = new QAction(this);
+    deleteAllAction = new QAction(this);
+    retranslateUi();
+
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this, &PhotoView::ShowContextMenu);
+}
+
+PhotoView::~PhotoView()
+{
+    saveList();
+    qDeleteAll(records);
+}
+
+void PhotoView::retranslateUi()
+{
+    openAction->setText(tr("Open"));
+    saveAsAction->setText(tr("Save as"));
+    copyAction->setText(tr("Copy"));
+    deleteAction->setText(tr("Delete"));
+    deleteAllAction->setText(tr("Delete All"));
+    saveAllAction->setText(tr("Save All"));
+}
+
+bool PhotoView::isVideoList() const
+{
+    return objectName() == QLatin1String("VideolistView");
+}
+
+QString PhotoView::listFilePath() const
+{
+    return dataFolder() + QLatin1Char('/') + objectName() + QStringLiteral(".db");
+}
+
+void PhotoView::addFile(const QString &path)
+{
+    appendItem(new PhotoRecord(path));
+}
+
+bool PhotoView::appendItem(PhotoRecord *record)
+{
+    const QString &path = record->filePath;
+    const QString thumbnail = thumbnailPath(path);
+    if (!QFile::exists(thumbnail)) {
+        QPixmap picture;
+        if (picture.load(sourcePicture(path)))
+            picture.scaledToWidth(thumbnailWidth, Qt::FastTransformation).save(thumbnail);
+    }
+
+    const QIcon icon = QFile::exists(thumbnail) ? QIcon(thumbnail) : QIcon();
+    auto *item = new QStandardItem(icon, QFileInfo(path).fileName());
+    item->setData(path, Qt::ToolTipRole);
+    itemModel->appendRow(item);
+    records.append(record);
+    return true;
+}
+
+void PhotoView::loadList()
+{
+    QDir().mkpath(dataFolder());
+    QFile file(listFilePath());
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+
+    QDataStream in(&file);
+    qint32 count = 0;
+    in >> count;
+
+    const WaitCursor wait;
+    while (!file.atEnd() && in.status() == QDataStream::Ok) {
+        auto record = std::make_unique<PhotoRecord>();
+        in >> *record;
+        // Only whole records count; a damaged one ends the reading.
+        if (in.status() != QDataStream::Ok)
+            break;
+        if (QFile::exists(record->filePath))
+            appendItem(record.release());
+    }
+}
+
+bool PhotoView::saveList()
+{
+    QDir().mkpath(dataFolder());
+    QSaveFile file(listFilePath());
+    const auto warn = [this, &file] {
+        QMessageBox::warning(this, QString(),
+                             tr("Cannot write file %1: %2.").arg(file.fileName(), file.errorString()),
+                             QMessageBox::Ok);
+        return false;
+    };
+    if (!file.open(QIODevice::WriteOnly))
+        return warn();
+
+    QDataStream out(&file);
+    out << qint32(records.size());
+    {
+        const WaitCursor wait;
+        for (const PhotoRecord *record : qAsConst(records)) {
+            if (QFile::exists(record->filePath))
+                out << *record;
+        }
+    }
+    // Written aside and moved into place, so a failed write keeps the old list.
+    if (!file.commit())
+        return warn();
+    return true;
+}
+
+void PhotoView::removeSelectedItems()
+{
+    const QModelIndexList selected = selectionModel()->selectedIndexes();
+    if (selected.isEmpty())
+        return;
+
+    const QMessageBox::StandardButton answer = QMessageBox::question(
+        this, tr("Remove Pictures"), tr("Do you really want to remove the selected photos?"),
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+    if (answer != QMessageBox::Yes)
+        return;
+
+    if (selected.size() == records.size()) {
+        itemModel->clear();
+        qDeleteAll(records);
+        records.clear();
+        return;
+    }
+
+    QList<int> rows;
+    for (const QModelIndex &index : selected)
+        rows.append(index.row());
+    std::sort(rows.begin(), rows.end(), std::greater<int>());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    for (int row : qAsConst(rows)) {
+        delete records.takeAt(row);
+        itemModel->removeRow(row);
+    }
+}
+
+void PhotoView::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace) {
+        removeSelectedItems();
+        emit photoViewDeletePressed();
+        event->accept();
+        return;
+    }
+    QListView::keyPressEvent(event);
+    event->ignore();
+}
+
+void PhotoView::mouseMoveEvent(QMouseEvent *event)
+{
+    const QModelIndex index = indexAt(event->pos());
+    if (index.isValid())
+        emit mouseInItem(index.data(Qt::ToolTipRole).toString());
+    else
+        emit mouseOutItem();
+}
+
+void PhotoView::leaveEvent(QEvent *)
+{
+    emit mouseOutItem();
+}
+
+void PhotoView::ShowContextMenu(const QPoint &pos)
+{
+    QMenu menu(this);
+    if (currentIndex().isValid()) {
+        menu.addAction(openAction);
+        menu.addAction(saveAsAction);
+        menu.addAction(saveAllAction);
+        if (!isVideoList())
+            menu.addAction(copyAction);
+        menu.addAction(deleteAction);
+        menu.addAction(deleteAllAction);
+    }
+
+    const QAction *chosen = menu.exec(viewport()->mapToGlobal(pos));
+    if (!chosen)
+        return;
+
+    if (chosen == saveAllAction) {
+        saveAllEntries();
+        return;
+    }
+    if (chosen == deleteAllAction) {
+        deleteAllEntries();
+        return;
+    }
+
+    // The entry under the click, which need not be the current one.
+    const QModelIndex index = indexAt(pos);
+    if (!index.isValid())
+        return;
+    const QString path = index.data(Qt::ToolTipRole).toString();
+    if (chosen == saveAsAction)
+        saveEntryAs(path);
+    else if (chosen == copyAction)
+        copyEntry(path);
+    else if (chosen == deleteAction)
+        deleteEntry(index);
+}
+
+void PhotoView::saveEntryAs(const QString &source)
+{
+    const bool video = isVideoPath(source);
+    const QString filter = video ? QStringLiteral("Movies (*.avi)")
+                                 : QStringLiteral("*.jpg;;*.bmp;;*.png;;*.tif");
+    const QString startFolder = QStandardPaths::writableLocation(
+        video ? QStandardPaths::MoviesLocation : QStandardPaths::PicturesLocation);
+
+    const QString target = QFileDialog::getSaveFileName(this, QString(), startFolder, filter);
+    if (target.isEmpty() || isSameFile(source, target))
+        return;
+
+    if (QFile::exists(target))
+        QFile::remove(target);
+    if (target.right(3) == source.right(3)) {
+        if (!QFile::copy(source, target))
+            QFile::rename(source, target);
+    } else {
+        QPixmap(source).save(target, nullptr, 90);
+    }
+}
+
+void PhotoView::copyEntry(const QString &path)
+{
+    QGuiApplication::clipboard()->setImage(QImage(path), QClipboard::Clipboard);
+}
+
+void PhotoView::deleteEntry(const QModelIndex &index)
+{
+    const int row = index.row();
+    const QString path = index.data(Qt::ToolTipRole).toString();
+    itemModel->removeRows(row, 1);
+    delete records.takeAt(row);
+    removeFileAndThumbnail(path);
+}
+
+void PhotoView::deleteAllEntries()
+{
+    itemModel->removeRows(0, records.size());
+    for (PhotoRecord *record : qAsConst(records)) {
+        const QString path = record->filePath;
+        delete record;
+        removeFileAndThumbnail(path);
+    }
+    records.clear();
+}
+
+void PhotoView::saveAllEntries()
+{
+    qDebug().noquote() << QStringLiteral("Photo dir = ") + GlobalSettings::instance()->photoDir;
+    const QString folder = QFileDialog::getExistingDirectory(
+        this, QStringLiteral("Photo"),
+        QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
+        QFileDialog::ShowDirsOnly);
+    if (folder.isEmpty())
+        return;
+
+    for (const PhotoRecord *record : qAsConst(records)) {
+        const QString target = folder + QLatin1Char('/') + QFileInfo(record->filePath).fileName();
+        if (isSameFile(record->filePath, target))
+            continue;
+        if (QFile::exists(target))
+            QFile::remove(target);
+        QFile::copy(record->filePath, target);
+    }
+    QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+}

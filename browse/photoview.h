@@ -1,0 +1,68 @@
+#ifndef PHOTOVIEW_H
+#define PHOTOVIEW_H
+
+#include <QList>
+#include <QListView>
+#include <QMap>
+#include <QString>
+
+class PhotoRecord;
+class PreviewWindow;
+class QAction;
+class QStandardItemModel;
+
+// A grid of thumbnails of the photos or the videos taken so far. The object
+// name decides which list it is: "VideolistView" is the video list, any
+// other name a photo list.
+class PhotoView : public QListView
+{
+    Q_OBJECT
+
+public:
+    explicit PhotoView(QWidget *parent = nullptr);
+    ~PhotoView() override;
+
+    void addFile(const QString &path);
+    bool appendItem(PhotoRecord *record);
+    void loadList();
+    bool saveList();
+    void removeSelectedItems();
+    void retranslateUi();
+
+    // Owned by the view, one per row in row order.
+    QList<PhotoRecord *> records;
+    // Open preview windows by picture path; the windows keep it up to date.
+    QMap<QString, PreviewWindow *> openWindows;
+
+signals:
+    void photoViewDeletePressed();
+    void mouseInItem(const QString &fullpath);
+    void mouseOutItem();
+
+protected:
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+private slots:
+    void ShowContextMenu(const QPoint &pos);
+
+private:
+    bool isVideoList() const;
+    QString listFilePath() const;
+    void saveEntryAs(const QString &source);
+    void copyEntry(const QString &path);
+    void deleteEntry(const QModelIndex &index);
+    void deleteAllEntries();
+    void saveAllEntries();
+
+    QStandardItemModel *itemModel = nullptr;
+    QAction *openAction = nullptr;
+    QAction *saveAsAction = nullptr;
+    QAction *saveAllAction = nullptr;
+    QAction *copyAction = nullptr;
+    QAction *deleteAction = nullptr;
+    QAction *deleteAllAction = nullptr;
+};
+
+#endif

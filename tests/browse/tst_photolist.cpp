@@ -1,0 +1,315 @@
+#include "modalanswerer.h"
+#include "photorecord.h"
+#include "photoview.h"
+
+#include <QAbstractButton>
+#include <QBuffer>
+#include <QDataStream>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QMessageBox>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+#ifdef __SANITIZE_ADDRESS__
+extern "C" int __sanitizer_install_malloc_and_free_hooks(
+    void (*mallocHook)(const volatile void *, size_t), void (*freeHook)(const volatile void *));
+#endif
+
+namespace {
+
+// The largest single allocation made while watching; only the sanitizer
+// build can see allocations.
+std::size_t largestAllocation = 0;
+bool watchingAllocations = false;
+
+#ifdef __SANITIZE_ADDRESS__
+void noteAllocation(const volatile void *, size_t size)
+{
+    if (watchingAllocations && size > largestAllocation)
+        largestAllocation = size;
+}
+void noteFree(const volatile void *) {}
+#endif
+
+QByteArray be32(quint32 value)
+{
+    QByteArray bytes;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        bytes.append(char((value >> shift) & 0xFF));
+    return bytes;
+}
+
+QByteArray encoded(const QString &text)
+{
+    if (text.isNull())
+        return be32(0xFFFFFFFFu);
+    QByteArray bytes = be32(quint32(text.size() * 2));
+    for (const QChar c : text) {
+        bytes.append(char(c.unicode() >> 8));
+        bytes.append(char(c.unicode() & 0xFF));
+    }
+    return bytes;
+}
+
+QByteArray record(const QString &path, const QString &caption = QString())
+{
+    return encoded(path) + encoded(caption);
+}
+
+QString dataFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+}
+
+QString listFile(const QString &name)
+{
+    return dataFolder() + QLatin1Char('/') + name + QStringLiteral(".db");
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.readAll();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), qint64(bytes.size()));
+}
+
+QStringList listedPaths(const PhotoView &view)
+{
+    QStringList paths;
+    for (const PhotoRecord *r : view.records)
+        paths.append(r->filePath);
+    return paths;
+}
+
+std::unique_ptr<PhotoView> makeView(const QString &name = QStringLiteral("PhotolistView"))
+{
+    auto view = std::make_unique<PhotoView>();
+    view->setObjectName(name);
+    return view;
+}
+
+} // namespace
+
+class TestPhotoList : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void recordLayout();
+    void emptyListIsFourZeroBytes();
+    void oneEntryList();
+    void vanishedFileIsCountedButNotWritten();
+    void loadList_data();
+    void loadList();
+    void captionIsKept();
+    void destructionWritesTheList();
+    void unwritableListFileWarns();
+
+private:
+    QString photo(int n) const { return photos.path() + QStringLiteral("/photo%1.jpg").arg(n); }
+
+    QTemporaryDir photos;
+};
+
+void TestPhotoList::initTestCase()
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("ZezozarOvaz"));
+    QCoreApplication::setApplicationName(QStringLiteral("ZezozarOvaz"));
+    QVERIFY(photos.isValid());
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    for (int n = 0; n < 3; ++n)
+        QVERIFY(picture.save(photo(n)));
+#ifdef __SANITIZE_ADDRESS__
+    __sanitizer_install_malloc_and_free_hooks(noteAllocation, noteFree);
+#endif
+}
+
+void TestPhotoList::init()
+{
+    QDir(dataFolder()).removeRecursively();
+    for (int n = 0; n < 3; ++n) {
+        if (!QFile::exists(photo(n)))
+            QVERIFY(QImage(8, 8, QImage::Format_RGB32).save(photo(n)));
+    }
+}
+
+void TestPhotoList::recordLayout()
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QDataStream out(&buffer);
+    out << PhotoRecord(QStringLiteral("C:/a.jpg"));
+
+    const QByteArray expected = QByteArray("\x00\x00\x00\x10", 4)
+                                + QByteArray("\x00" "C\x00:\x00/\x00" "a\x00.\x00j\x00p\x00g", 16)
+                                + QByteArray("\xFF\xFF\xFF\xFF", 4);
+    QCOMPARE(buffer.data(), expected);
+}
+
+void TestPhotoList::emptyListIsFourZeroBytes()
+{
+    auto view = makeView();
+    QVERIFY(view->saveList());
+    QCOMPARE(readFile(listFile(QStringLiteral("PhotolistView"))), QByteArray(4, '\0'));
+}
+
+void TestPhotoList::oneEntryList()
+{
+    auto view = makeView(QStringLiteral("VideolistView"));
+    view->addFile(photo(0));
+    QVERIFY(view->saveList());
+    QCOMPARE(readFile(listFile(QStringLiteral("VideolistView"))),
+             be32(1) + encoded(photo(0)) + be32(0xFFFFFFFFu));
+}
+
+void TestPhotoList::vanishedFileIsCountedButNotWritten()
+{
+    {
+        auto view = makeView();
+        for (int n = 0; n < 3; ++n)
+            view->addFile(photo(n));
+        QVERIFY(QFile::remove(photo(1)));
+        QVERIFY(view->saveList());
+        QCOMPARE(readFile(listFile(QStringLiteral("PhotolistView"))),
+                 be32(3) + record(photo(0)) + record(photo(2)));
+    }
+    auto view = makeView();
+    view->loadList();
+    QCOMPARE(listedPaths(*view), QStringList({photo(0), photo(2)}));
+    QCOMPARE(view->model()->rowCount(), 2);
+}
+
+void TestPhotoList::loadList_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QStringList>("listed");
+
+    const QByteArray two = record(photo(0)) + record(photo(2));
+    const QStringList both{photo(0), photo(2)};
+    const QStringList first{photo(0)};
+
+    QTest::newRow("count matches") << be32(2) + two << both;
+    QTest::newRow("count 0 with records") << be32(0) + two << both;
+    QTest::newRow("count larger") << be32(1000) + two << both;
+    QTest::newRow("missing file dropped")
+        << be32(3) + record(photo(0)) + record(photos.path() + "/gone.jpg") + record(photo(2))
+        << both;
+    QTest::newRow("null path dropped")
+        << be32(3) + record(QString()) + record(QString("")) + two << both;
+    QTest::newRow("no file") << QByteArray() << QStringList();
+    QTest::newRow("count cut short") << QByteArray("\x00\x00", 2) << QStringList();
+    QTest::newRow("count only") << be32(5) << QStringList();
+    QTest::newRow("cut in length") << be32(2) + record(photo(0)) + QByteArray("\x00\x00", 2)
+                                   << first;
+    QTest::newRow("cut in path") << be32(2) + record(photo(0)) + record(photo(2)).left(20)
+                                 << first;
+    QTest::newRow("cut in caption")
+        << be32(2) + record(photo(0)) + encoded(photo(2)) + be32(8) + QByteArray("\x00x", 2)
+        << first;
+    QTest::newRow("caption missing") << be32(2) + record(photo(0)) + encoded(photo(2)) << first;
+    QTest::newRow("length past end") << be32(2) + record(photo(0)) + be32(400) + QByteArray(40, 'x')
+                                     << first;
+    QTest::newRow("length of 2 GB") << be32(2) + record(photo(0)) + be32(0x7FFFFFFEu) + QByteArray(40, 'x')
+                                    << first;
+    QTest::newRow("caption of 4 GB")
+        << be32(2) + record(photo(0)) + encoded(photo(2)) + be32(0xFFFFFFFCu) + QByteArray(8, 'y')
+        << first;
+    QTest::newRow("odd length") << be32(2) + record(photo(0)) + be32(7) + QByteArray(64, 'z') + two
+                                << first;
+
+    QByteArray garbage(4096, '\0');
+    QRandomGenerator random(4711);
+    for (char &c : garbage)
+        c = char(random.bounded(256));
+    QTest::newRow("garbage") << garbage << QStringList();
+    QTest::newRow("garbage after records") << be32(2) + two + garbage << both;
+}
+
+void TestPhotoList::loadList()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, listed);
+
+    QVERIFY(QDir().mkpath(dataFolder()));
+    if (!content.isNull())
+        writeFile(listFile(QStringLiteral("PhotolistView")), content);
+
+    auto view = makeView();
+    largestAllocation = 0;
+    watchingAllocations = true;
+    view->loadList();
+    watchingAllocations = false;
+
+    QCOMPARE(listedPaths(*view), listed);
+    QCOMPARE(view->model()->rowCount(), listed.size());
+    // A claimed length is never trusted beyond what the file holds.
+    QVERIFY2(largestAllocation < 1024 * 1024, QByteArray::number(qulonglong(largestAllocation)));
+    QVERIFY(!QApplication::overrideCursor());
+}
+
+void TestPhotoList::captionIsKept()
+{
+    QVERIFY(QDir().mkpath(dataFolder()));
+    const QByteArray content = be32(2) + record(photo(0), QStringLiteral("a note")) + record(photo(2), "");
+    writeFile(listFile(QStringLiteral("PhotolistView")), content);
+
+    auto view = makeView();
+    view->loadList();
+    QCOMPARE(view->records.size(), 2);
+    QCOMPARE(view->records.at(0)->caption, QStringLiteral("a note"));
+    QVERIFY(view->saveList());
+    QCOMPARE(readFile(listFile(QStringLiteral("PhotolistView"))), content);
+}
+
+void TestPhotoList::destructionWritesTheList()
+{
+    makeView()->addFile(photo(2));
+    QCOMPARE(readFile(listFile(QStringLiteral("PhotolistView"))),
+             be32(1) + record(photo(2)));
+}
+
+void TestPhotoList::unwritableListFileWarns()
+{
+    const QString path = listFile(QStringLiteral("PhotolistView"));
+    QVERIFY(QDir().mkpath(path));
+
+    auto view = makeView();
+    view->addFile(photo(0));
+    QString title;
+    QString text;
+    ModalAnswerer answerer({ModalAnswerer::on<QMessageBox>([&](QMessageBox *box) {
+        title = box->windowTitle();
+        text = box->text();
+        QCOMPARE(box->standardButtons(), QMessageBox::StandardButtons(QMessageBox::Ok));
+        box->button(QMessageBox::Ok)->click();
+    })});
+    QVERIFY(!view->saveList());
+    QVERIFY(answerer.done());
+    QVERIFY(title.isEmpty());
+    QVERIFY2(text.startsWith(QStringLiteral("Cannot write file %1: ").arg(path)), qPrintable(text));
+    QVERIFY(text.endsWith(QLatin1Char('.')));
+    QVERIFY(QFileInfo(path).isDir());
+
+    QVERIFY(QDir(path).removeRecursively());
+}
+
+QTEST_MAIN(TestPhotoList)
+#include "tst_photolist.moc"
