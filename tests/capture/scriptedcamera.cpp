@@ -70,6 +70,12 @@ void ScriptedDevice::setScript(const CameraScript &script)
     currentScript = script;
 }
 
+void ScriptedDevice::setHeld(bool held)
+{
+    QMutexLocker locker(&mutex);
+    this->held = held;
+}
+
 bool ScriptedDevice::isPlugged() const
 {
     QMutexLocker locker(&mutex);
@@ -217,12 +223,17 @@ bool ScriptedCamera::read(cv::OutputArray image)
 {
     int number = -1;
     int interval = 0;
-    if (device) {
+    while (device) {
         QMutexLocker locker(&device->mutex);
-        if (device->pluggedIndex >= 0 && device->generation == generation) {
+        if (device->pluggedIndex < 0 || device->generation != generation)
+            break;
+        if (!device->held) {
             number = device->frames++;
             interval = device->currentScript.frameIntervalMs;
+            break;
         }
+        locker.unlock();
+        QThread::msleep(2);
     }
     if (number < 0) {
         image.release();

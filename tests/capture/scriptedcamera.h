@@ -28,6 +28,9 @@ public:
     CameraScript script() const;
     void setScript(const CameraScript &script);
 
+    // Holds back frames: reads wait until released, as from a stalled camera.
+    void setHeld(bool held);
+
     bool isPlugged() const;
     int index() const;             // -1 while unplugged
     int openCount() const;         // successful opens
@@ -51,6 +54,7 @@ private:
     double fourcc = 0;
     int apiPreference = -1;
     int frames = 0;
+    bool held = false;
 };
 
 // The process-wide set of plugged simulated cameras, by device index.

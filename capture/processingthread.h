@@ -1,0 +1,83 @@
+#ifndef PROCESSINGTHREAD_H
+#define PROCESSINGTHREAD_H
+
+#include "enginetypes.h"
+
+#include <QElapsedTimer>
+#include <QImage>
+#include <QMutex>
+#include <QQueue>
+#include <QThread>
+#include <atomic>
+#include <opencv2/core.hpp>
+#include <opencv2/videoio.hpp>
+
+class FrameQueue;
+
+// The consumer side of the engine: stamps the frames on request, shows them
+// as images and writes them to the Motion-JPEG AVI file while recording.
+class ProcessingThread : public QThread
+{
+    Q_OBJECT
+
+public:
+    ProcessingThread(FrameQueue *queue, int width, int height);
+    ~ProcessingThread() override;
+
+    void requestStop();
+    // Ends a recording as stopAvi does, for callers outside the event loop.
+    void endRecording();
+    // Frames per second over the last complete block of 16; 0 before it.
+    int averageFps() const;
+
+signals:
+    void newFrame(const QImage &frame);
+    // 1 when a recording's file was opened, 0 when it was closed.
+    void captureStatus(const QString &name, int status);
+
+public slots:
+    void updateProcessingFlags(const ProcessingFlags &flags);
+    void updateProcessingSettings(const ProcessingSettings &settings);
+    void updateTaskData(const TaskData &taskData);
+    void startAvi(const QString &fname);
+    void stopAvi();
+
+protected:
+    void run() override;
+
+private:
+    bool takeStopRequest();
+    void process(const cv::Mat &next);
+    int restartFrameTimer();
+    void stampDateTime();
+    void measureFrameRate(int elapsed);
+    void recordFrame();
+    void closeAvi();
+    double recordingFrameRate();
+
+    FrameQueue *const frameQueue;
+    QMutex stopMutex;
+    bool stopped = false;
+
+    QMutex processingMutex;
+    int width = 0;
+    int height = 0;
+    cv::Mat currentFrame;
+    QImage frame;
+    ProcessingFlags processingFlags;
+    cv::Rect taskRect;
+    bool taskFlag1 = false;
+    bool taskFlag2 = false;
+    QString aviFileName;
+    bool recording = false;
+    cv::VideoWriter aviWriter;
+    cv::Size aviFrameSize;
+
+    QElapsedTimer frameTimer;
+    QQueue<int> fpsSamples;
+    int fpsSampleCount = 0;
+    int fpsSum = 0;
+    std::atomic<int> measuredFps{0};
+};
+
+#endif

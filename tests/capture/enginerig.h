@@ -1,0 +1,63 @@
+#ifndef ENGINERIG_H
+#define ENGINERIG_H
+
+#include "scriptedcamera.h"
+#include "sysfsfixture.h"
+
+#include <QImage>
+#include <QObject>
+#include <QPair>
+#include <QVector>
+#include <memory>
+
+class Controller;
+class ProcessingThread;
+
+// The whole engine on one scripted camera (device index 0, listed in a
+// fixture tree with the rig's VID/PID), wired as the main window wires it:
+// frames and recording reports arrive queued in the test's thread.
+class EngineRig : public QObject
+{
+public:
+    static constexpr int vid = 0x0C45;
+    static constexpr int pid = 0x6366;
+
+    explicit EngineRig(const CameraScript &script, QSize asked = QSize(), int capacity = 5);
+    ~EngineRig() override;
+
+    Controller &engine() { return *controller; }
+    ProcessingThread *processing();
+    ScriptedDevice &camera() { return *device; }
+    SysfsFixture &devices() { return sysfs; }
+
+    // Capture first at idle priority, then processing.
+    void start();
+    // The main window's teardown; the engine is gone afterwards.
+    void stop();
+    // Holds the camera and waits until every frame it delivered was shown.
+    bool drain();
+    void resume();
+
+    QVector<QImage> frames;
+    QVector<QPair<QString, int>> statuses;
+
+private:
+    SysfsFixture sysfs;
+    std::shared_ptr<ScriptedDevice> device;
+    std::unique_ptr<Controller> controller;
+};
+
+// What an AVI file holds, read back with OpenCV.
+struct AviContents
+{
+    bool opened = false;
+    int frameCount = 0;
+    QSize size;
+    int fourcc = 0;
+    double fps = 0;
+    QVector<int> numbers;
+    QVector<cv::Mat> firstFrames;   // the first few, for pixel checks
+};
+AviContents readAvi(const QString &path);
+
+#endif

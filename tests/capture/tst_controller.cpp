@@ -1,0 +1,169 @@
+#include "capturethread.h"
+#include "controller.h"
+#include "debuglog.h"
+#include "enginerig.h"
+#include "processingthread.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+class ControllerTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void constructionReportsRealSize_data();
+    void constructionReportsRealSize();
+    void shutDownWithFullQueueAndProcessingStopped();
+    void teardownLogsInOrder();
+    void destroyingTwiceIsHarmless();
+    void captureSizeAfterSizeChange_data();
+    void captureSizeAfterSizeChange();
+    void recordingOpenAtTeardownIsKept();
+};
+
+void ControllerTest::constructionReportsRealSize_data()
+{
+    QTest::addColumn<bool>("opens");
+    QTest::addColumn<QSize>("asked");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("granted") << true << QSize(320, 240) << "width=320,height=240";
+    QTest::newRow("refused") << true << QSize(1280, 1024) << "width=160,height=120";
+    QTest::newRow("does not open") << false << QSize(320, 240) << "width=0,height=0";
+}
+
+void ControllerTest::constructionReportsRealSize()
+{
+    QFETCH(bool, opens);
+    QFETCH(QSize, asked);
+    QFETCH(QString, line);
+    CameraScript script;
+    script.defaultSize = QSize(160, 120);
+    script.sizes = {QSize(320, 240)};
+    script.opens = opens;
+    DebugLog log;
+    EngineRig rig(script, asked);
+    QCOMPARE(log.count(line), 1);
+    QCOMPARE(rig.engine().captureThread->isCameraOpen(), opens);
+    QVERIFY(!rig.engine().captureThread->isRunning());
+    QVERIFY(!rig.processing()->isRunning());
+    if (!opens)
+        return;
+    // The processing thread's files take the camera's real size.
+    QTemporaryDir dir;
+    const QString name = dir.filePath("first.avi");
+    rig.processing()->startAvi(name);
+    rig.processing()->stopAvi();
+    rig.start();
+    QTRY_COMPARE_WITH_TIMEOUT(rig.statuses.size(), 2, 10000);
+    rig.stop();
+    const AviContents avi = readAvi(name);
+    QCOMPARE(avi.frameCount, 1);
+    QCOMPARE(avi.size.width(), line.section('=', 1, 1).section(',', 0, 0).toInt());
+}
+
+void ControllerTest::shutDownWithFullQueueAndProcessingStopped()
+{
+    constexpr int capacity = 3;
+    CameraScript script;
+    script.defaultSize = QSize(160, 120);
+    script.frameIntervalMs = 1;
+    EngineRig rig(script, QSize(), capacity);
+    rig.start();
+    QTRY_VERIFY_WITH_TIMEOUT(rig.frames.size() >= 3, 10000);
+    rig.engine().shutDownProcessingThread();
+    QCoreApplication::sendPostedEvents();
+    const int shown = rig.frames.size();
+    // Queue full and one more frame waiting in the push.
+    QTRY_COMPARE_WITH_TIMEOUT(rig.camera().framesDelivered(), shown + capacity + 1, 10000);
+    rig.engine().shutDownCaptureThread();
+    QVERIFY(rig.engine().captureThread->isFinished());
+}
+
+void ControllerTest::teardownLogsInOrder()
+{
+    CameraScript script;
+    script.defaultSize = QSize(160, 120);
+    EngineRig rig(script);
+    rig.start();
+    QTRY_VERIFY_WITH_TIMEOUT(rig.frames.size() >= 2, 10000);
+    DebugLog log;
+    rig.stop();
+    QStringList texts;
+    for (const DebugLog::Line &line : log.lines())
+        texts.append(line.text);
+    const QStringList expected = {"About to stop processing thread...",
+                                  "Stopping processing thread...",
+                                  "Processing thread successfully stopped.",
+                                  "About to stop capture thread...",
+                                  "Stopping capture thread...",
+                                  "Capture thread successfully stopped.",
+                                  "Camera successfully disconnected."};
+    QCOMPARE(texts, expected);
+}
+
+void ControllerTest::destroyingTwiceIsHarmless()
+{
+    installScriptedCameras();
+    CameraBench::instance().plug(0);
+    {
+        Controller controller(0, 5, 640, 480, EngineRig::vid, EngineRig::pid);
+        controller.destroyProcessingThread();
+        controller.destroyCaptureThread();
+        controller.destroyProcessingThread();
+        controller.destroyCaptureThread();
+        QVERIFY(!controller.captureThread);
+        QVERIFY(!controller.processingThread);
+    }
+    removeScriptedCameras();
+}
+
+void ControllerTest::captureSizeAfterSizeChange_data()
+{
+    QTest::addColumn<QSize>("asked");
+    QTest::addColumn<QSize>("delivered");
+    QTest::newRow("granted") << QSize(320, 240) << QSize(320, 240);
+    QTest::newRow("refused") << QSize(800, 600) << QSize(160, 120);
+}
+
+void ControllerTest::captureSizeAfterSizeChange()
+{
+    QFETCH(QSize, asked);
+    QFETCH(QSize, delivered);
+    CameraScript script;
+    script.defaultSize = QSize(160, 120);
+    script.sizes = {QSize(320, 240), QSize(640, 480)};
+    EngineRig rig(script, QSize(640, 480));
+    rig.start();
+    QTRY_VERIFY_WITH_TIMEOUT(rig.frames.size() >= 2, 10000);
+    rig.engine().captureThread->changeResolution(asked.width(), asked.height());
+    QCOMPARE(QSize(rig.engine().captureWidth(), rig.engine().captureHeight()), delivered);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.frames.last().size(), delivered, 10000);
+}
+
+void ControllerTest::recordingOpenAtTeardownIsKept()
+{
+    CameraScript script;
+    script.defaultSize = QSize(160, 120);
+    EngineRig rig(script);
+    QTemporaryDir dir;
+    const QString name = dir.filePath("kept.avi");
+    rig.start();
+    QTRY_VERIFY_WITH_TIMEOUT(rig.frames.size() >= 2, 10000);
+    QVERIFY(rig.drain());
+    const int first = rig.camera().framesDelivered();
+    rig.processing()->startAvi(name);
+    rig.resume();
+    QTRY_VERIFY_WITH_TIMEOUT(rig.frames.size() >= first + 5, 10000);
+    QVERIFY(rig.drain());
+    const int last = rig.camera().framesDelivered() - 1;
+    rig.stop();
+    const AviContents avi = readAvi(name);
+    QVERIFY(avi.opened);
+    QCOMPARE(avi.frameCount, last - first + 1);
+    QCOMPARE(avi.numbers.first(), first);
+    QCOMPARE(avi.numbers.last(), last);
+}
+
+QTEST_MAIN(ControllerTest)
+#include "tst_controller.moc"
