@@ -94,6 +94,7 @@ AviContents readAvi(const QString &path)
         contents.numbers.append(frameNumber(frame));
         if (contents.firstFrames.size() < 3)
             contents.firstFrames.append(frame.clone());
+        contents.lastFrame = frame.clone();
     }
     return contents;
 }

@@ -57,6 +57,7 @@ struct AviContents
     double fps = 0;
     QVector<int> numbers;
     QVector<cv::Mat> firstFrames;   // the first few, for pixel checks
+    cv::Mat lastFrame;
 };
 AviContents readAvi(const QString &path);
 
