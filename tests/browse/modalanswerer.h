@@ -15,7 +15,7 @@
 
 // Answers the popup menus and modal dialogs that the code under test opens,
 // from inside their own event loops, one step per widget, in order. A step
-// returns false when the widget is not yet the one it waits for.
+// returns false while its widget has not appeared or has not closed.
 class ModalAnswerer
 {
 public:
@@ -39,7 +39,8 @@ public:
             if (!wanted || !wanted->isVisible())
                 return false;
             answer(wanted);
-            return true;
+            // A widget that stayed open is answered again at the next look.
+            return !wanted->isVisible();
         };
     }
 

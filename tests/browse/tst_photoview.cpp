@@ -1,0 +1,627 @@
+#include "globalsettings.h"
+#include "modalanswerer.h"
+#include "photorecord.h"
+#include "photoview.h"
+
+#include <QAbstractButton>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QImage>
+#include <QImageReader>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+QString dataFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+}
+
+QString thumbnail(const QString &name)
+{
+    return dataFolder() + QLatin1Char('/') + name;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.readAll();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), qint64(bytes.size()));
+}
+
+void writePicture(const QString &path, QSize size, Qt::GlobalColor colour)
+{
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(colour);
+    QVERIFY(picture.save(path));
+}
+
+// Stands in for the desktop's file browser.
+class UrlRecorder : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl &url) { opened.append(url); }
+};
+
+// Receives what the view lets travel on.
+class KeyCatcher : public QWidget
+{
+public:
+    QList<int> keys;
+protected:
+    void keyPressEvent(QKeyEvent *event) override { keys.append(event->key()); }
+};
+
+} // namespace
+
+class TestPhotoView : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void thumbnails_data();
+    void thumbnails();
+    void existingThumbnailIsKept();
+    void menuEntries_data();
+    void menuEntries();
+    void deleteFromMenu_data();
+    void deleteFromMenu();
+    void deleteKey_data();
+    void deleteKey();
+    void otherKeysTravelOn();
+    void saveAs_data();
+    void saveAs();
+    void saveAll_data();
+    void saveAll();
+    void copy_data();
+    void copy();
+    void hover();
+
+private:
+    QString media(const QString &name) const { return folder->path() + QLatin1Char('/') + name; }
+    // A shown list of the given files, which must exist unless they are videos.
+    PhotoView *showList(const QString &name, const QStringList &files);
+    QPoint centreOf(int row) const;
+    QPoint emptySpace() const;
+    void openMenu(int row);
+
+    std::unique_ptr<QTemporaryDir> folder;
+    std::unique_ptr<PhotoView> view;
+};
+
+void TestPhotoView::initTestCase()
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("ZezozarOvaz"));
+    QCoreApplication::setApplicationName(QStringLiteral("ZezozarOvaz"));
+    QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
+    QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::MoviesLocation));
+}
+
+void TestPhotoView::init()
+{
+    QDir(dataFolder()).removeRecursively();
+    QDir().mkpath(dataFolder());
+    folder = std::make_unique<QTemporaryDir>();
+    QVERIFY(folder->isValid());
+}
+
+void TestPhotoView::cleanup()
+{
+    view.reset();
+    folder.reset();
+}
+
+PhotoView *TestPhotoView::showList(const QString &name, const QStringList &files)
+{
+    view = std::make_unique<PhotoView>();
+    view->setObjectName(name);
+    view->resize(800, 400);
+    for (const QString &file : files)
+        view->addFile(media(file));
+    view->show();
+    if (!QTest::qWaitForWindowExposed(view.get()))
+        return nullptr;
+    view->doItemsLayout();
+    return view.get();
+}
+
+QPoint TestPhotoView::centreOf(int row) const
+{
+    return view->visualRect(view->model()->index(row, 0)).center();
+}
+
+QPoint TestPhotoView::emptySpace() const
+{
+    return QPoint(view->viewport()->width() - 5, view->viewport()->height() - 5);
+}
+
+void TestPhotoView::openMenu(int row)
+{
+    emit view->customContextMenuRequested(row < 0 ? emptySpace() : centreOf(row));
+}
+
+void TestPhotoView::thumbnails_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QStringList>("pictures");
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("thumbnailName");
+
+    QTest::newRow("photo") << "PhotolistView" << QStringList{"a.jpg"} << "a.jpg" << "a.jpg";
+    QTest::newRow("png photo") << "PhotolistView" << QStringList{"b.png"} << "b.png" << "b.png";
+    QTest::newRow("video") << "VideolistView" << QStringList{"c.jpg"} << "c.avi" << "c.jpg";
+    QTest::newRow("video without its picture") << "VideolistView" << QStringList() << "d.avi"
+                                               << QString();
+    QTest::newRow("undecodable photo") << "PhotolistView" << QStringList() << "e.jpg" << QString();
+}
+
+void TestPhotoView::thumbnails()
+{
+    QFETCH(QString, list);
+    QFETCH(QStringList, pictures);
+    QFETCH(QString, entry);
+    QFETCH(QString, thumbnailName);
+
+    for (const QString &picture : pictures)
+        writePicture(media(picture), QSize(1280, 1024), Qt::darkGreen);
+    if (!QFile::exists(media(entry)))
+        writeFile(media(entry), QByteArray("not a picture at all"));
+
+    QVERIFY(showList(list, {entry}));
+
+    QCOMPARE(view->model()->rowCount(), 1);
+    const QModelIndex index = view->model()->index(0, 0);
+    QCOMPARE(index.data(Qt::DisplayRole).toString(), entry);
+    QCOMPARE(index.data(Qt::ToolTipRole).toString(), media(entry));
+    QCOMPARE(view->records.size(), 1);
+    QCOMPARE(view->records.at(0)->filePath, media(entry));
+    QVERIFY(view->records.at(0)->caption.isNull());
+
+    const QIcon icon = index.data(Qt::DecorationRole).value<QIcon>();
+    if (thumbnailName.isEmpty()) {
+        QVERIFY(icon.isNull());
+        QCOMPARE(QDir(dataFolder()).entryList(QDir::Files), QStringList());
+        return;
+    }
+    QVERIFY(!icon.isNull());
+    const QImage made(thumbnail(thumbnailName));
+    QCOMPARE(made.size(), QSize(144, 115));
+    // The picture beside a video stays where it is.
+    for (const QString &picture : pictures)
+        QVERIFY(QFile::exists(media(picture)));
+}
+
+void TestPhotoView::existingThumbnailIsKept()
+{
+    writePicture(media("f.jpg"), QSize(640, 480), Qt::blue);
+    writePicture(thumbnail("f.jpg"), QSize(20, 10), Qt::red);
+    const QByteArray before = readFile(thumbnail("f.jpg"));
+
+    QVERIFY(showList("PhotolistView", {"f.jpg", "f.jpg"}));
+
+    QCOMPARE(view->model()->rowCount(), 2);
+    QCOMPARE(readFile(thumbnail("f.jpg")), before);
+}
+
+void TestPhotoView::menuEntries_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<int>("current");
+    QTest::addColumn<int>("clicked");
+    QTest::addColumn<QStringList>("entries");
+
+    const QStringList photoEntries{"Open", "Save as", "Save All", "Copy", "Delete", "Delete All"};
+    const QStringList videoEntries{"Open", "Save as", "Save All", "Delete", "Delete All"};
+    QTest::newRow("nothing current") << "PhotolistView" << -1 << 0 << QStringList();
+    QTest::newRow("nothing current, empty space") << "PhotolistView" << -1 << -1 << QStringList();
+    QTest::newRow("photo list") << "PhotolistView" << 1 << 0 << photoEntries;
+    QTest::newRow("photo list, empty space") << "PhotolistView" << 0 << -1 << photoEntries;
+    QTest::newRow("video list") << "VideolistView" << 0 << 1 << videoEntries;
+    QTest::newRow("lower-case name is a photo list") << "videolistview" << 0 << 1 << photoEntries;
+}
+
+void TestPhotoView::menuEntries()
+{
+    QFETCH(QString, list);
+    QFETCH(int, current);
+    QFETCH(int, clicked);
+    QFETCH(QStringList, entries);
+
+    writePicture(media("a.jpg"), QSize(64, 48), Qt::red);
+    writePicture(media("b.jpg"), QSize(64, 48), Qt::green);
+    QVERIFY(showList(list, {"a.jpg", "b.jpg"}));
+    if (current < 0)
+        view->selectionModel()->clearCurrentIndex();
+    else
+        view->setCurrentIndex(view->model()->index(current, 0));
+
+    QStringList shown{"not shown"};
+    ModalAnswerer answerer({ModalAnswerer::chooseInMenu(QString(), &shown)});
+    openMenu(clicked);
+    QTRY_VERIFY(answerer.done());
+    QCOMPARE(shown, entries);
+    QCOMPARE(view->model()->rowCount(), 2);
+}
+
+void TestPhotoView::deleteFromMenu_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<int>("clicked");
+    QTest::addColumn<QString>("choice");
+    QTest::addColumn<QStringList>("remaining");
+
+    const QStringList photos{"a.jpg", "b.jpg", "c.jpg"};
+    const QStringList videos{"a.avi", "b.avi", "c.avi"};
+    QTest::newRow("entry under the click") << "PhotolistView" << 2 << "Delete" << QStringList{"a.jpg", "b.jpg"};
+    QTest::newRow("video") << "VideolistView" << 1 << "Delete" << QStringList{"a.avi", "c.avi"};
+    QTest::newRow("empty space") << "PhotolistView" << -1 << "Delete" << photos;
+    QTest::newRow("all") << "PhotolistView" << 1 << "Delete All" << QStringList();
+    QTest::newRow("all videos") << "VideolistView" << -1 << "Delete All" << QStringList();
+    QTest::newRow("no choice") << "VideolistView" << 0 << QString() << videos;
+}
+
+void TestPhotoView::deleteFromMenu()
+{
+    QFETCH(QString, list);
+    QFETCH(int, clicked);
+    QFETCH(QString, choice);
+    QFETCH(QStringList, remaining);
+
+    const bool videoList = list == QLatin1String("VideolistView");
+    QStringList entries;
+    for (const QString base : {"a", "b", "c"}) {
+        writePicture(media(base + ".jpg"), QSize(64, 48), Qt::yellow);
+        if (videoList)
+            writeFile(media(base + ".avi"), QByteArray("RIFF"));
+        entries.append(base + (videoList ? ".avi" : ".jpg"));
+    }
+    QVERIFY(showList(list, entries));
+    view->setCurrentIndex(view->model()->index(0, 0));
+
+    ModalAnswerer answerer({ModalAnswerer::chooseInMenu(choice)});
+    openMenu(clicked);
+    QTRY_VERIFY(answerer.done());
+
+    QStringList listed;
+    for (int row = 0; row < view->model()->rowCount(); ++row)
+        listed.append(view->model()->index(row, 0).data().toString());
+    QCOMPARE(listed, remaining);
+    QCOMPARE(view->records.size(), remaining.size());
+    for (int row = 0; row < remaining.size(); ++row)
+        QCOMPARE(view->records.at(row)->filePath, media(remaining.at(row)));
+
+    for (const QString &entry : entries) {
+        const bool kept = remaining.contains(entry);
+        const QString picture = QFileInfo(entry).completeBaseName() + ".jpg";
+        QCOMPARE(QFile::exists(media(entry)), kept);
+        QCOMPARE(QFile::exists(thumbnail(picture)), kept);
+        if (videoList)
+            QVERIFY(QFile::exists(media(picture)));
+    }
+}
+
+void TestPhotoView::deleteKey_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QList<int>>("selected");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QStringList>("remaining");
+
+    const QStringList all{"0.jpg", "1.jpg", "2.jpg", "3.jpg", "4.jpg"};
+    QTest::newRow("three of five, yes") << int(Qt::Key_Delete) << QList<int>{4, 0, 2}
+                                        << int(QMessageBox::Yes) << QStringList{"1.jpg", "3.jpg"};
+    QTest::newRow("three of five, no") << int(Qt::Key_Delete) << QList<int>{0, 2, 4}
+                                       << int(QMessageBox::No) << all;
+    QTest::newRow("all five, yes") << int(Qt::Key_Backspace) << QList<int>{0, 1, 2, 3, 4}
+                                   << int(QMessageBox::Yes) << QStringList();
+    QTest::newRow("backspace, no") << int(Qt::Key_Backspace) << QList<int>{1}
+                                   << int(QMessageBox::No) << all;
+    QTest::newRow("nothing selected") << int(Qt::Key_Delete) << QList<int>()
+                                      << int(QMessageBox::NoButton) << all;
+}
+
+void TestPhotoView::deleteKey()
+{
+    QFETCH(int, key);
+    QFETCH(QList<int>, selected);
+    QFETCH(int, answer);
+    QFETCH(QStringList, remaining);
+
+    QStringList files;
+    for (int n = 0; n < 5; ++n) {
+        files.append(QStringLiteral("%1.jpg").arg(n));
+        writePicture(media(files.last()), QSize(32, 32), Qt::cyan);
+    }
+    QVERIFY(showList("PhotolistView", files));
+    view->selectionModel()->clearSelection();
+    for (int row : selected)
+        view->selectionModel()->select(view->model()->index(row, 0), QItemSelectionModel::Select);
+
+    QSignalSpy pressed(view.get(), &PhotoView::photoViewDeletePressed);
+    QString title;
+    QString text;
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+    ModalAnswerer answerer({ModalAnswerer::on<QMessageBox>([&](QMessageBox *box) {
+        title = box->windowTitle();
+        text = box->text();
+        defaultButton = box->standardButton(box->defaultButton());
+        box->button(QMessageBox::StandardButton(answer))->click();
+    })});
+    QTest::keyClick(view.get(), Qt::Key(key));
+
+    QCOMPARE(pressed.count(), 1);
+    if (answer == QMessageBox::NoButton) {
+        QVERIFY(!answerer.done());
+    } else {
+        QVERIFY(answerer.done());
+        QCOMPARE(title, QStringLiteral("Remove Pictures"));
+        QCOMPARE(text, QStringLiteral("Do you really want to remove the selected photos?"));
+        QCOMPARE(defaultButton, QMessageBox::Yes);
+    }
+    QStringList listed;
+    for (int row = 0; row < view->model()->rowCount(); ++row)
+        listed.append(view->model()->index(row, 0).data().toString());
+    QCOMPARE(listed, remaining);
+    QCOMPARE(view->records.size(), remaining.size());
+    for (int row = 0; row < remaining.size(); ++row)
+        QCOMPARE(view->records.at(row)->filePath, media(remaining.at(row)));
+    // Only the list changes.
+    for (const QString &file : files) {
+        QVERIFY(QFile::exists(media(file)));
+        QVERIFY(QFile::exists(thumbnail(file)));
+    }
+}
+
+void TestPhotoView::otherKeysTravelOn()
+{
+    writePicture(media("a.jpg"), QSize(32, 32), Qt::cyan);
+    writePicture(media("b.jpg"), QSize(32, 32), Qt::cyan);
+    KeyCatcher parent;
+    auto *list = new PhotoView(&parent);
+    list->setObjectName("PhotolistView");
+    list->addFile(media("a.jpg"));
+    list->addFile(media("b.jpg"));
+    parent.resize(800, 400);
+    list->resize(800, 400);
+    parent.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&parent));
+    list->setCurrentIndex(list->model()->index(0, 0));
+
+    QTest::keyClick(list, Qt::Key_Right);
+
+    QCOMPARE(list->currentIndex().row(), 1);
+    QCOMPARE(parent.keys, QList<int>{Qt::Key_Right});
+}
+
+void TestPhotoView::saveAs_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QStringList>("filters");
+    QTest::addColumn<int>("startFolder");
+
+    const QStringList pictureFilters{"*.jpg", "*.bmp", "*.png", "*.tif"};
+    const int pictures = QStandardPaths::PicturesLocation;
+    QTest::newRow("jpg copies") << "PhotolistView" << "a.jpg" << "out/copy.jpg" << "copy"
+                                << pictureFilters << pictures;
+    QTest::newRow("png converts") << "PhotolistView" << "a.jpg" << "out/picture.png" << "png"
+                                  << pictureFilters << pictures;
+    QTest::newRow("upper-case JPG re-encodes") << "PhotolistView" << "a.jpg" << "out/UPPER.JPG"
+                                               << "jpeg" << pictureFilters << pictures;
+    QTest::newRow("video copies") << "VideolistView" << "v.avi" << "out/film.avi" << "copy"
+                                  << QStringList{"Movies (*.avi)"}
+                                  << int(QStandardPaths::MoviesLocation);
+    QTest::newRow("cancel") << "PhotolistView" << "a.jpg" << QString() << "none"
+                            << pictureFilters << pictures;
+    QTest::newRow("onto itself") << "PhotolistView" << "a.jpg" << "a.jpg" << "same"
+                                 << pictureFilters << pictures;
+}
+
+void TestPhotoView::saveAs()
+{
+    QFETCH(QString, list);
+    QFETCH(QString, entry);
+    QFETCH(QString, target);
+    QFETCH(QString, kind);
+    QFETCH(QStringList, filters);
+    QFETCH(int, startFolder);
+
+    writePicture(media("a.jpg"), QSize(320, 240), Qt::magenta);
+    writeFile(media("v.avi"), QByteArray("RIFF....AVI "));
+    QVERIFY(QDir().mkpath(media("out")));
+    const QByteArray source = readFile(media(entry));
+    QVERIFY(showList(list, {entry}));
+    view->setCurrentIndex(view->model()->index(0, 0));
+
+    QStringList shownFilters;
+    QString shownFolder;
+    ModalAnswerer answerer({
+        ModalAnswerer::chooseInMenu("Save as"),
+        ModalAnswerer::on<QFileDialog>([&](QFileDialog *dialog) {
+            shownFilters = dialog->nameFilters();
+            shownFolder = dialog->directory().absolutePath();
+            if (target.isEmpty()) {
+                dialog->reject();
+                return;
+            }
+            // Typed into the name field: selectFile() leaves a focused field alone.
+            dialog->setOption(QFileDialog::DontConfirmOverwrite);
+            dialog->setDirectory(QFileInfo(media(target)).absolutePath());
+            if (auto *name = dialog->findChild<QLineEdit *>())
+                name->setText(QFileInfo(target).fileName());
+            static_cast<QDialog *>(dialog)->accept();
+        }),
+    });
+    openMenu(0);
+    QTRY_VERIFY(answerer.done());
+
+    QCOMPARE(shownFilters, filters);
+    QCOMPARE(shownFolder, QStandardPaths::writableLocation(QStandardPaths::StandardLocation(startFolder)));
+    QCOMPARE(readFile(media(entry)), source);
+    if (kind == QLatin1String("none")) {
+        QCOMPARE(QDir(media("out")).entryList(QDir::Files), QStringList());
+    } else if (kind == QLatin1String("copy")) {
+        QCOMPARE(readFile(media(target)), source);
+    } else if (kind != QLatin1String("same")) {
+        QImageReader reader(media(target));
+        reader.setDecideFormatFromContent(true);
+        QCOMPARE(reader.format(), kind.toLatin1());
+        QCOMPARE(reader.size(), QSize(320, 240));
+        QVERIFY(readFile(media(target)) != source);
+    }
+}
+
+void TestPhotoView::saveAll_data()
+{
+    QTest::addColumn<QString>("destination");
+    QTest::addColumn<bool>("cancel");
+
+    QTest::newRow("another folder") << "out" << false;
+    QTest::newRow("cancel") << "out" << true;
+    QTest::newRow("their own folder") << QString("") << false;
+}
+
+void TestPhotoView::saveAll()
+{
+    QFETCH(QString, destination);
+    QFETCH(bool, cancel);
+
+    const QStringList files{"a.jpg", "b.jpg"};
+    for (const QString &file : files)
+        writePicture(media(file), QSize(64, 48), Qt::gray);
+    QVERIFY(QDir().mkpath(media("out")));
+    writeFile(media("out/b.jpg"), QByteArray("older"));
+    const QString target = destination.isEmpty() ? folder->path() : media(destination);
+    QVERIFY(showList("PhotolistView", files));
+    view->setCurrentIndex(view->model()->index(0, 0));
+
+    UrlRecorder desktop;
+    QDesktopServices::setUrlHandler("file", &desktop, "open");
+    QTest::ignoreMessage(QtDebugMsg,
+                         qPrintable("Photo dir = " + GlobalSettings::instance()->photoDir));
+    QString caption;
+    ModalAnswerer answerer({
+        ModalAnswerer::chooseInMenu("Save All"),
+        ModalAnswerer::on<QFileDialog>([&](QFileDialog *dialog) {
+            caption = dialog->windowTitle();
+            if (cancel) {
+                dialog->reject();
+                return;
+            }
+            // An empty name chooses the folder shown.
+            dialog->setDirectory(target);
+            if (auto *name = dialog->findChild<QLineEdit *>())
+                name->clear();
+            static_cast<QDialog *>(dialog)->accept();
+        }),
+    });
+    openMenu(-1);
+    QTRY_VERIFY(answerer.done());
+    QDesktopServices::unsetUrlHandler("file");
+
+    QCOMPARE(caption, QStringLiteral("Photo"));
+    for (const QString &file : files) {
+        QVERIFY(!readFile(media(file)).isEmpty());
+        if (!cancel)
+            QCOMPARE(readFile(target + "/" + file), readFile(media(file)));
+    }
+    if (cancel) {
+        QCOMPARE(readFile(media("out/b.jpg")), QByteArray("older"));
+        QVERIFY(desktop.opened.isEmpty());
+    } else {
+        QCOMPARE(desktop.opened, QList<QUrl>{QUrl::fromLocalFile(target)});
+    }
+}
+
+void TestPhotoView::copy_data()
+{
+    QTest::addColumn<bool>("readable");
+
+    QTest::newRow("picture") << true;
+    QTest::newRow("unreadable") << false;
+}
+
+void TestPhotoView::copy()
+{
+    QFETCH(bool, readable);
+
+    if (readable)
+        writePicture(media("a.jpg"), QSize(96, 64), Qt::white);
+    else
+        writeFile(media("a.jpg"), QByteArray("garbage"));
+    QGuiApplication::clipboard()->setImage(QImage(5, 5, QImage::Format_RGB32));
+    QVERIFY(showList("PhotolistView", {"a.jpg"}));
+    view->setCurrentIndex(view->model()->index(0, 0));
+
+    ModalAnswerer answerer({ModalAnswerer::chooseInMenu("Copy")});
+    openMenu(0);
+    QTRY_VERIFY(answerer.done());
+
+    const QImage copied = QGuiApplication::clipboard()->image();
+    QCOMPARE(copied.isNull(), !readable);
+    if (readable)
+        QCOMPARE(copied.size(), QSize(96, 64));
+}
+
+void TestPhotoView::hover()
+{
+    writePicture(media("a.jpg"), QSize(64, 48), Qt::black);
+    writePicture(media("b.jpg"), QSize(64, 48), Qt::black);
+    QVERIFY(showList("PhotolistView", {"a.jpg", "b.jpg"}));
+    QSignalSpy in(view.get(), &PhotoView::mouseInItem);
+    QSignalSpy out(view.get(), &PhotoView::mouseOutItem);
+
+    const auto moveTo = [this](const QPoint &pos) {
+        QMouseEvent move(QEvent::MouseMove, pos, view->viewport()->mapToGlobal(pos), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(view->viewport(), &move);
+    };
+    moveTo(centreOf(1));
+    moveTo(centreOf(1) + QPoint(1, 1));
+    QCOMPARE(in.count(), 2);
+    QCOMPARE(in.at(0).at(0).toString(), media("b.jpg"));
+    QCOMPARE(in.at(1).at(0).toString(), media("b.jpg"));
+    QCOMPARE(out.count(), 0);
+
+    moveTo(emptySpace());
+    QCOMPARE(out.count(), 1);
+
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(view.get(), &leave);
+    QCOMPARE(out.count(), 2);
+    QCOMPARE(in.count(), 2);
+}
+
+QTEST_MAIN(TestPhotoView)
+#include "tst_photoview.moc"
