@@ -1,0 +1,117 @@
+#include "framelabel.h"
+
+#include <QKeyEvent>
+#include <QLineF>
+#include <QMouseEvent>
+#include <QPainter>
+
+FrameLabel::FrameLabel(QWidget *parent)
+    : QLabel(parent)
+{
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setBrush(QPalette::All, backgroundRole(), Qt::darkGray);
+    setPalette(pal);
+}
+
+void FrameLabel::enterFullScreen()
+{
+    setWindowFlags(Qt::Dialog);
+    showFullScreen();
+}
+
+void FrameLabel::exitFullScreen()
+{
+    setWindowFlags(Qt::SubWindow);
+    showNormal();
+}
+
+QPoint FrameLabel::getMouseCursorPos() const
+{
+    return mouseCursorPos;
+}
+
+void FrameLabel::setMouseCursorPos(const QPoint &pos)
+{
+    mouseCursorPos = pos;
+}
+
+void FrameLabel::mousePressEvent(QMouseEvent *event)
+{
+    setMouseCursorPos(event->localPos().toPoint());
+    if (event->button() == Qt::LeftButton) {
+        startPoint = mouseCursorPos;
+        box = QRect(startPoint, QSize(0, 0));
+        drawBox = true;
+    }
+}
+
+void FrameLabel::mouseMoveEvent(QMouseEvent *event)
+{
+    setMouseCursorPos(event->localPos().toPoint());
+    if (drawBox) {
+        box.setWidth(mouseCursorPos.x() - startPoint.x());
+        box.setHeight(mouseCursorPos.y() - startPoint.y());
+    }
+    emit onMouseMoveEvent();
+}
+
+void FrameLabel::mouseReleaseEvent(QMouseEvent *event)
+{
+    setMouseCursorPos(event->localPos().toPoint());
+    if (event->button() == Qt::LeftButton) {
+        mouseData.leftButtonRelease = true;
+        if (drawBox) {
+            drawBox = false;
+            mouseData.selectionBox = box;
+            emit newMouseData(mouseData);
+        }
+        mouseData.leftButtonRelease = false;
+    } else if (event->button() == Qt::RightButton) {
+        if (drawBox) {
+            // A right click abandons the box being drawn.
+            drawBox = false;
+        } else {
+            mouseData.rightButtonRelease = true;
+            emit newMouseData(mouseData);
+            mouseData.rightButtonRelease = false;
+        }
+    }
+}
+
+void FrameLabel::mouseDoubleClickEvent(QMouseEvent *)
+{
+    emit onMouseDoubleClickE();
+}
+
+void FrameLabel::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape)
+        emit onExitFullScreen();
+    event->accept();
+}
+
+void FrameLabel::paintEvent(QPaintEvent *event)
+{
+    QLabel::paintEvent(event);
+
+    QPainter painter(this);
+    if (drawBox) {
+        painter.setPen(QPen(Qt::blue, 1));
+        painter.drawRect(box);
+    }
+    if (showCross) {
+        painter.setPen(Qt::blue);
+        const qreal w = width();
+        const qreal h = height();
+        painter.drawLine(QLineF(0, h / 2, w, h / 2));
+        painter.drawLine(QLineF(w / 2, 0, w / 2, h));
+    }
+    if (isFullScreen()) {
+        QFont hintFont = font();
+        hintFont.setPointSize(14);
+        painter.setFont(hintFont);
+        painter.setPen(Qt::black);
+        painter.drawText(QPoint(10, 20), tr("Press Esc to exit full-screen mode"));
+    }
+}

@@ -1,0 +1,88 @@
+#ifndef MAINWINDOW_H
+#define MAINWINDOW_H
+
+#include "enginetypes.h"
+
+#include <QImage>
+#include <QMainWindow>
+#include <QString>
+#include <memory>
+
+class Controller;
+class MagLineEdit;
+class QAction;
+class QActionGroup;
+class QLabel;
+class QTimer;
+class QTranslator;
+struct CameraModel;
+
+namespace Ui {
+class MainWindow;
+}
+
+// The capture window: waits for a supported microscope, runs the capture
+// engine for it and shows its live picture beside the photo and video lists.
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit MainWindow(QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+signals:
+    void newProcessingFlags(ProcessingFlags p_flags);
+    void newTaskData(TaskData taskData);
+    void doCapture();
+    void onSnapShotButton(QString filename);
+    void startCapture(QString filename);
+    void stopCapture();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private slots:
+    void updateFrame(QImage frame);
+    void doPreviewSize(QAction *action);
+    void videoSizeChanged(int width, int height);
+    void doCameraTimer();
+
+private:
+    void initWidgets();
+    void createConnections();
+    void initStatusBar();
+    void connectCamera(int width, int height);
+    const CameraModel *findCameraModel(int *index, int *vid, int *pid) const;
+    void showCameraSizes(const CameraModel &model);
+    void showNoDevice();
+    void startEngine(const QSize &captureSize, int vid, int pid);
+    void disconnectCamera();
+    void clearFrameQueue();
+    void updateCaptureSize();
+
+    std::unique_ptr<Ui::MainWindow> ui;
+    QLabel *statusLabel = nullptr;
+    QTimer *iconTimer = nullptr;
+    QTimer *cameraTimer = nullptr;
+    QTimer *captureTimer = nullptr;
+    std::unique_ptr<QLabel> noDeviceLabel;
+    QLabel *magLabel = nullptr;
+    std::unique_ptr<QLabel> hoverLabel;
+    std::unique_ptr<Controller> controller;
+    int deviceIndex = -1;
+    int queueCapacity = 0;
+    QActionGroup *resolutionGroup = nullptr;
+    QActionGroup *languageGroup = nullptr;
+    QActionGroup *dateTimeGroup = nullptr;
+    ProcessingFlags processingFlags;
+    bool showCross = false;
+    bool mouseOverPhoto = false;
+    MagLineEdit *magEdit = nullptr;
+    int videoWidth = 0;
+    int videoHeight = 0;
+    QTranslator *translator = nullptr;
+};
+
+#endif
