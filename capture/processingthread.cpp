@@ -34,12 +34,12 @@ void ProcessingThread::run()
             QThread::msleep(1);
             continue;
         }
-        process(next);
+        processFrame(next);
         QThread::msleep(30);
     }
 }
 
-void ProcessingThread::process(const cv::Mat &next)
+void ProcessingThread::processFrame(const cv::Mat &next)
 {
     QMutexLocker locker(&processingMutex);
     width = next.cols;

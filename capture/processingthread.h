@@ -44,10 +44,11 @@ public slots:
 
 protected:
     void run() override;
+    // One turn of the loop without its pause.
+    void processFrame(const cv::Mat &next);
 
 private:
     bool takeStopRequest();
-    void process(const cv::Mat &next);
     int restartFrameTimer();
     void stampDateTime();
     void measureFrameRate(int elapsed);

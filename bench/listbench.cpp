@@ -1,0 +1,140 @@
+// Loading the thumbnail lists at start: once with every thumbnail already in
+// the data folder, once with every thumbnail to be made from its photo.
+
+#include "photorecord.h"
+#include "photoview.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDataStream>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+QString dataFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+}
+
+QByteArray jpegOf(QSize size)
+{
+    QImage picture(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(picture.scanLine(y));
+        for (int x = 0; x < size.width(); ++x)
+            line[x] = qRgb(x * 255 / size.width(), y * 255 / size.height(), (x ^ y) & 0xFF);
+    }
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "JPG", 95);
+    return jpeg;
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(bytes);
+}
+
+// Photos in a folder of their own and the list file naming them.
+class ListFixture
+{
+public:
+    ListFixture(int entries, QSize photoSize, bool withThumbnails)
+    {
+        QDir(dataFolder()).removeRecursively();
+        QDir().mkpath(dataFolder());
+        const QByteArray photo = jpegOf(photoSize);
+        const QByteArray thumbnail = jpegOf(QSize(144, photoSize.height() * 144 / photoSize.width()));
+
+        QFile list(dataFolder() + QStringLiteral("/PhotolistView.db"));
+        list.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        QDataStream out(&list);
+        out << qint32(entries);
+        for (int n = 0; n < entries; ++n) {
+            const QString name = QStringLiteral("2612160%1.jpg").arg(n, 8, 10, QLatin1Char('0'));
+            writeFile(photos.path() + QLatin1Char('/') + name, photo);
+            if (withThumbnails)
+                writeFile(dataFolder() + QLatin1Char('/') + name, thumbnail);
+            names.append(name);
+            out << PhotoRecord(photos.path() + QLatin1Char('/') + name);
+        }
+    }
+
+    void removeThumbnails() const
+    {
+        for (const QString &name : names)
+            QFile::remove(dataFolder() + QLatin1Char('/') + name);
+    }
+
+private:
+    QTemporaryDir photos;
+    QStringList names;
+};
+
+void loadList(benchmark::State &state, bool withThumbnails, QSize photoSize)
+{
+    const int entries = int(state.range(0));
+    const ListFixture fixture(entries, photoSize, withThumbnails);
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!withThumbnails)
+            fixture.removeThumbnails();
+        auto view = std::make_unique<PhotoView>();
+        view->setObjectName(QStringLiteral("PhotolistView"));
+        state.ResumeTiming();
+
+        view->loadList();
+
+        state.PauseTiming();
+        if (view->records.size() != entries)
+            state.SkipWithError("not every entry was listed");
+        view.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * entries);
+}
+
+void BM_LoadListWithThumbnails(benchmark::State &state)
+{
+    loadList(state, true, QSize(640, 480));
+}
+
+void BM_LoadListMakingThumbnails(benchmark::State &state)
+{
+    loadList(state, false, QSize(1280, 1024));
+}
+
+} // namespace
+
+BENCHMARK(BM_LoadListWithThumbnails)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_LoadListMakingThumbnails)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+int main(int argc, char **argv)
+{
+    // Never the user's own data folder or screen.
+    QTemporaryDir home;
+    for (const char *variable : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+        qputenv(variable, home.path().toLocal8Bit() + '/' + variable);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("ZezozarOvaz"));
+    QCoreApplication::setApplicationName(QStringLiteral("ZezozarOvaz"));
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
