@@ -2,6 +2,7 @@
 
 #include "globalsettings.h"
 #include "photorecord.h"
+#include "thumbnailiconengine.h"
 
 #include <QAction>
 #include <QApplication>
@@ -157,7 +158,8 @@ bool PhotoView::appendItem(PhotoRecord *record)
             picture.scaledToWidth(thumbnailWidth, Qt::FastTransformation).save(thumbnail);
     }
 
-    const QIcon icon = QFile::exists(thumbnail) ? QIcon(thumbnail) : QIcon();
+    const QIcon icon = QFile::exists(thumbnail) ? QIcon(new ThumbnailIconEngine(thumbnail))
+                                                : QIcon();
     auto *item = new QStandardItem(icon, QFileInfo(path).fileName());
     item->setData(path, Qt::ToolTipRole);
     itemModel->appendRow(item);

@@ -215,6 +215,8 @@ void TestPhotoView::thumbnails()
     QVERIFY(!icon.isNull());
     const QImage made(thumbnail(thumbnailName));
     QCOMPARE(made.size(), QSize(144, 115));
+    QCOMPARE(icon.pixmap(QSize(144, 144)).size(), QSize(144, 115));
+    QVERIFY(!view->grab().isNull());
     // The picture beside a video stays where it is.
     for (const QString &picture : pictures)
         QVERIFY(QFile::exists(media(picture)));
@@ -230,6 +232,8 @@ void TestPhotoView::existingThumbnailIsKept()
 
     QCOMPARE(view->model()->rowCount(), 2);
     QCOMPARE(readFile(thumbnail("f.jpg")), before);
+    const QIcon icon = view->model()->index(1, 0).data(Qt::DecorationRole).value<QIcon>();
+    QCOMPARE(icon.actualSize(QSize(144, 144)), QSize(20, 10));
 }
 
 void TestPhotoView::menuEntries_data()
