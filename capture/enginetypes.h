@@ -19,10 +19,10 @@ struct ProcessingFlags
     bool flag8 = false;
 };
 
-// Processing parameters; copied bit for bit, nothing fills or reads them yet.
+// Processing parameters, copied bit for bit; nothing fills or reads them.
 struct ProcessingSettings
 {
-    int parameters[4];
+    int parameters[4] = {};
 };
 
 struct TaskData
