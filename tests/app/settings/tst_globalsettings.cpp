@@ -70,9 +70,9 @@ void TestGlobalSettings::initTestCase()
     QCoreApplication::setOrganizationName(QStringLiteral("ZezozarOvaz"));
     QCoreApplication::setOrganizationDomain(QStringLiteral("ZezozarOvaz"));
     QCoreApplication::setApplicationName(QStringLiteral("ZezozarOvaz"));
-    // Never the user's own store: the test runs under a private HOME.
-    QVERIFY(!storePath().startsWith(QDir::homePath() + QStringLiteral("/.config"))
-            || qEnvironmentVariableIsSet("XDG_CONFIG_HOME"));
+    // Never the user's own store: the test runs only in private folders.
+    QVERIFY(qEnvironmentVariableIsSet("XDG_CONFIG_HOME"));
+    QVERIFY(storePath().startsWith(qEnvironmentVariable("XDG_CONFIG_HOME")));
 }
 
 void TestGlobalSettings::init()
@@ -121,8 +121,8 @@ void TestGlobalSettings::savedValuesComeBack()
 {
     {
         FreshSettings settings;
-        settings.setVideoDir(QStringLiteral("/tmp/videos here"));
-        settings.setPhotoDir(QStringLiteral("/tmp/photos"));
+        settings.setVideoDir(QDir::homePath() + QStringLiteral("/stored videos"));
+        settings.setPhotoDir(QDir::homePath() + QStringLiteral("/stored photos"));
         settings.systemMagnification = 52.5f;
         settings.showCrossing = false;
         settings.language = QStringLiteral("Language_Dutch");
@@ -134,8 +134,8 @@ void TestGlobalSettings::savedValuesComeBack()
     }
 
     const FreshSettings settings;
-    QCOMPARE(settings.videoDir, QStringLiteral("/tmp/videos here"));
-    QCOMPARE(settings.photoDir, QStringLiteral("/tmp/photos"));
+    QCOMPARE(settings.videoDir, QDir::homePath() + QStringLiteral("/stored videos"));
+    QCOMPARE(settings.photoDir, QDir::homePath() + QStringLiteral("/stored photos"));
     QCOMPARE(settings.systemMagnification, 52.5f);
     QCOMPARE(settings.showCrossing, false);
     QCOMPARE(settings.language, QStringLiteral("Language_Dutch"));
@@ -146,7 +146,9 @@ void TestGlobalSettings::savedValuesComeBack()
     // The four default folders are made at every start, whatever the store names.
     QVERIFY(QFileInfo(documents() + QStringLiteral("/Vevovad_Photo")).isDir());
     QVERIFY(QFileInfo(documents() + QStringLiteral("/Vevovad_Video")).isDir());
-    QVERIFY(!QFile::exists(QStringLiteral("/tmp/photos/../videos here")));
+    // Folders named by the store are made by the capture commands, not here.
+    QVERIFY(!QFile::exists(settings.videoDir));
+    QVERIFY(!QFile::exists(settings.photoDir));
 }
 
 void TestGlobalSettings::stillSizeIsWrittenBackAsLoaded_data()
