@@ -9,19 +9,33 @@
 #include "maglineedit.h"
 #include "processingthread.h"
 
+#include "camerafactory.h"
+
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPainter>
 #include <QResizeEvent>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/videoio.hpp>
 
 namespace {
 
 constexpr int cameraPollMs = 1500;
 constexpr int engineQueueCapacity = 5;
+constexpr int blinkMs = 500;
+const char *const videoIcon = ":/new/res/32/video-camera.png";
+const char *const videoBlinkIcon = ":/new/res/32/video-camera1.png";
 
 QString sizeText(int width, int height)
 {
@@ -38,6 +52,22 @@ QIcon windowIconFromLogo()
         icon.addPixmap(logo.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     return icon;
 }
+
+// Files are named after the moment they are taken.
+QString captureName()
+{
+    return QDateTime::currentDateTime().toString("yyMMddhhmmsszzz");
+}
+
+// The wait cursor while a list makes its thumbnail.
+class WaitCursor
+{
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor &) = delete;
+    WaitCursor &operator=(const WaitCursor &) = delete;
+};
 
 bool isAttached(int vid, int pid)
 {
@@ -64,10 +94,14 @@ MainWindow::MainWindow(QWidget *parent)
     connect(cameraTimer, &QTimer::timeout, this, &MainWindow::doCameraTimer);
     if (!controller)
         cameraTimer->start(cameraPollMs);
+    connect(captureTimer, &QTimer::timeout, this, &MainWindow::doCaptureTimer);
 }
 
 MainWindow::~MainWindow()
 {
+    // The field loses its focus when the base class hides the window, and by
+    // then this is no MainWindow any more.
+    disconnect(magEdit, &MagLineEdit::focussed, this, &MainWindow::doMagnificationClicked);
     delete iconTimer;
     delete cameraTimer;
     noDeviceLabel.reset();
@@ -123,6 +157,7 @@ void MainWindow::initWidgets()
     magEdit = new MagLineEdit(this);
     magEdit->setObjectName("magEdit");
     magLabel->setBuddy(magEdit);
+    connect(magEdit, &MagLineEdit::focussed, this, &MainWindow::doMagnificationClicked);
     magEdit->setFixedWidth(88);
     magEdit->setText(tr("None"));
 
@@ -158,6 +193,15 @@ void MainWindow::initWidgets()
 void MainWindow::createConnections()
 {
     connect(ui->menuPreview_Size, &QMenu::triggered, this, &MainWindow::doPreviewSize);
+    connect(ui->frameLabel, &FrameLabel::onMouseDoubleClickE, this, &MainWindow::doFrameDbClik);
+    connect(ui->PhotolistView, &PhotoView::mouseInItem, this, &MainWindow::doMouseInItem);
+    connect(ui->PhotolistView, &PhotoView::mouseOutItem, this, &MainWindow::doMouseOutItem);
+    connect(GlobalSettings::instance(), &GlobalSettings::MagnificationChanged, this,
+            &MainWindow::SysMagnificationChanged);
+    connect(ui->actionDisplay_crossing, &QAction::triggered, this, &MainWindow::ShowCrossing);
+    connect(ui->actionOff_2, &QAction::triggered, this, &MainWindow::ShowCrossing);
+    connect(this, &MainWindow::doCapture, this, &MainWindow::doCapturePhoto);
+    connect(ui->frameLabel, &FrameLabel::onExitFullScreen, this, &MainWindow::doEscapeEvent);
 }
 
 void MainWindow::initStatusBar()
@@ -179,6 +223,8 @@ void MainWindow::resizeEvent(QResizeEvent *event)
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     GlobalSettings::instance()->saveSettings();
+    if (ui->actionVideo->isChecked())
+        doCaptureVideo(false);
     event->accept();
     QApplication::closeAllWindows();
 }
@@ -317,6 +363,8 @@ void MainWindow::startEngine(const QSize &captureSize, int vid, int pid)
 
     connect(processing, &ProcessingThread::newFrame, this, &MainWindow::updateFrame,
             Qt::QueuedConnection);
+    connect(processing, &ProcessingThread::captureStatus, this, &MainWindow::VideoCaptureStatus,
+            Qt::QueuedConnection);
     connect(this, &MainWindow::startCapture, processing, &ProcessingThread::startAvi,
             Qt::QueuedConnection);
     connect(this, &MainWindow::stopCapture, processing, &ProcessingThread::stopAvi,
@@ -407,6 +455,13 @@ void MainWindow::doPreviewSize(QAction *action)
         return;
     const QString text = action->text();
     const int star = text.indexOf('*');
+    if (iconTimer->isActive())
+        emit stopCapture();
+    if (ui->actionVideo->isChecked()) {
+        controller->processingThread->endRecording();
+        doCaptureVideo(false);
+        ui->actionVideo->setChecked(false);
+    }
     if (star <= 0)
         return;
     const int width = text.left(star).toInt();
@@ -414,4 +469,235 @@ void MainWindow::doPreviewSize(QAction *action)
     const int height = rest.section(' ', 0, 0).toInt();
     controller->captureThread->changeResolution(width, height);
     updateCaptureSize();
+}
+
+void MainWindow::applyMagnification(QImage *image) const
+{
+    float factor = magEdit->text().toFloat();
+    if (factor < 1)
+        factor = 0.5f;
+    image->setDotsPerMeterX(static_cast<int>(image->dotsPerMeterX() * factor + 0.5f));
+    image->setDotsPerMeterY(static_cast<int>(image->dotsPerMeterY() * factor + 0.5f));
+}
+
+void MainWindow::doCapturePhoto()
+{
+    const QPixmap shown = ui->frameLabel->pixmap(Qt::ReturnByValue);
+    if (shown.isNull())
+        return;
+    const QString folder = GlobalSettings::instance()->photoDir + "/";
+    QDir().mkpath(folder);
+    const QString path = folder + captureName() + ".jpg";
+    qDebug() << path;
+    QImage image = shown.toImage();
+    applyMagnification(&image);
+    image.save(path, nullptr, 95);
+    const WaitCursor cursor;
+    ui->PhotolistView->addFile(path);
+}
+
+void MainWindow::doCaptureVideo(bool on)
+{
+    const QPixmap shown = ui->frameLabel->pixmap(Qt::ReturnByValue);
+    if (shown.isNull())
+        return;
+    if (!on) {
+        if (iconTimer->isActive())
+            emit stopCapture();
+        return;
+    }
+    const QString folder = GlobalSettings::instance()->videoDir + "/";
+    QDir().mkpath(folder);
+    const QString base = folder + captureName();
+    shown.save(base + ".jpg");
+    emit startCapture(base + videoFileSuffix);
+}
+
+void MainWindow::VideoCaptureStatus(QString aviFilename, int Status)
+{
+    if (Status != 0) {
+        iconTimer->start(blinkMs);
+        connect(iconTimer, &QTimer::timeout, this, &MainWindow::doIconTimer);
+        return;
+    }
+    disconnect(iconTimer, &QTimer::timeout, this, &MainWindow::doIconTimer);
+    iconTimer->stop();
+    ui->actionVideo->setIcon(QIcon(videoIcon));
+    if (!aviFilename.isEmpty()) {
+        const WaitCursor cursor;
+        ui->VideolistView->addFile(aviFilename);
+    }
+}
+
+void MainWindow::doIconTimer()
+{
+    ui->actionVideo->setIcon(QIcon(blinkOn ? videoIcon : videoBlinkIcon));
+    blinkOn = !blinkOn;
+}
+
+void MainWindow::doShowDateTime(bool on)
+{
+    GlobalSettings::instance()->showDateTimeString = on;
+    processingFlags.dateTimeOn = on;
+    emit newProcessingFlags(processingFlags);
+}
+
+void MainWindow::doCaptureTimer()
+{
+    captureTimer->stop();
+    if (!controller)
+        return;
+    const QString path = GlobalSettings::instance()->photoDir + "/" + captureName() + ".bmp";
+
+    // The engine's camera is closed while its loop rests, so that this read
+    // has the device to itself; the size change below reopens it.
+    CaptureThread *capture = controller->captureThread;
+    const bool wasRunning = capture->isRunning();
+    if (wasRunning) {
+        capture->requestStop();
+        capture->wait();
+    }
+    capture->closeCamera();
+    bool written = false;
+    try {
+        cv::Mat frame;
+        const std::unique_ptr<cv::VideoCapture> camera = createCamera();
+        if (camera->open(deviceIndex, cameraApi)) {
+            camera->set(cv::CAP_PROP_FRAME_WIDTH, videoWidth);
+            camera->set(cv::CAP_PROP_FRAME_HEIGHT, videoHeight);
+            camera->read(frame);
+        }
+        written = !frame.empty() && cv::imwrite(path.toLocal8Bit().toStdString(), frame);
+    } catch (const cv::Exception &) {
+        written = false;
+    }
+    if (written)
+        ImportSnapBmp(path);
+
+    capture->changeResolution(videoWidth, videoHeight);
+    if (wasRunning)
+        capture->start(QThread::IdlePriority);
+}
+
+void MainWindow::ImportSnapBmp(QString filename)
+{
+    const QString folder = GlobalSettings::instance()->photoDir + "/";
+    QDir().mkpath(folder);
+    const QString name = QFileInfo(filename).fileName();
+    const QString jpegPath = folder + name.left(name.size() - 3) + "jpg";
+
+    QImage image(filename);
+    if (processingFlags.dateTimeOn) {
+        QPainter painter(&image);
+        painter.setPen(Qt::red);
+        painter.setBrush(QBrush(Qt::red, Qt::SolidPattern));
+        painter.setFont(QFont("Times", 20, QFont::Bold));
+        painter.drawText(QPoint(0, 40), QDateTime::currentDateTime().toString("yyyy-MM-dd hh:mm:ss"));
+    }
+    applyMagnification(&image);
+    image.save(jpegPath, nullptr, 98);
+    QFile::remove(filename);
+    ui->PhotolistView->addFile(jpegPath);
+}
+
+void MainWindow::doFullScreen(bool on)
+{
+    if (on) {
+        ui->frameLabel->enterFullScreen();
+    } else {
+        ui->frameLabel->exitFullScreen();
+        repaint();
+    }
+}
+
+void MainWindow::doEscapeEvent()
+{
+    if (ui->frameLabel->isFullScreen())
+        ui->actionFullscreen_mode->toggle();
+}
+
+void MainWindow::doFrameDbClik()
+{
+    ui->actionFullscreen_mode->toggle();
+}
+
+void MainWindow::ShowCrossing()
+{
+    const bool on = ui->actionDisplay_crossing->isChecked();
+    showCross = on;
+    GlobalSettings::instance()->showCrossing = on;
+    ui->frameLabel->showCross = on;
+}
+
+void MainWindow::doMouseInItem(const QString &path)
+{
+    mouseOverPhoto = true;
+    if (!QFile::exists(path))
+        return;
+    hoverLabel->setParent(ui->frameLabel);
+    hoverLabel->setFixedSize(ui->frameLabel->size());
+    hoverLabel->move(0, 0);
+    if (path != hoverPath) {
+        hoverPath = path;
+        const QPixmap picture(path);
+        hoverLabel->setToolTip(sizeText(picture.width(), picture.height()));
+        hoverLabel->setPixmap(picture);
+    }
+    statusLabel->setText(hoverLabel->toolTip());
+    hoverLabel->show();
+}
+
+void MainWindow::doMouseOutItem()
+{
+    mouseOverPhoto = false;
+    if (!hoverLabel->isVisible())
+        return;
+    hoverPath.clear();
+    hoverLabel->clear();
+    hoverLabel->hide();
+    hoverLabel->setFixedSize(0, 0);
+    updateCaptureSize();
+}
+
+void MainWindow::doMagnificationClicked(bool pressed)
+{
+    if (!pressed) {
+        doChangeSysMagnification(magEdit->text());
+        return;
+    }
+    if (magEdit->text() != tr("None"))
+        return;
+    QMessageBox::information(nullptr, tr("Magnification"),
+                             tr("To do measurement, please execute\ncalibration firstly, or confirm\n"
+                                "that the current display magnification is suitable\nfor pictures to be taken!"));
+    const float stored = GlobalSettings::instance()->systemMagnification;
+    if (stored < 1) {
+        QMessageBox::information(nullptr, tr("Magnification"),
+                                 tr("No history magnification detected,\nplease execute calibration firstly!"));
+        magEdit->clear();
+    } else {
+        magEdit->setText(QString::number(stored, 'f', 3));
+    }
+}
+
+void MainWindow::doChangeSysMagnification(QString text)
+{
+    if (magEdit->text().isEmpty() || magEdit->text() == tr("None"))
+        return;
+    bool ok = false;
+    const float value = text.toFloat(&ok);
+    if (ok && value >= 1) {
+        GlobalSettings *settings = GlobalSettings::instance();
+        settings->systemMagnification = value;
+        emit settings->MagnificationChanged(value);
+    } else {
+        magEdit->setText(tr("None"));
+    }
+}
+
+void MainWindow::SysMagnificationChanged(float)
+{
+    const float value = GlobalSettings::instance()->systemMagnification;
+    magEdit->setText(value < 1 ? QCoreApplication::translate("GlobalSettings", "None")
+                               : QString::number(value, 'f', 3));
 }

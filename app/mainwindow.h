@@ -45,9 +45,25 @@ protected:
 
 private slots:
     void updateFrame(QImage frame);
+    void doCapturePhoto();
+    void doCaptureVideo(bool on);
+    void doShowDateTime(bool on);
+    void doFullScreen(bool on);
+    void doEscapeEvent();
     void doPreviewSize(QAction *action);
     void videoSizeChanged(int width, int height);
+    void VideoCaptureStatus(QString aviFilename, int Status);
+    void doFrameDbClik();
+    void doIconTimer();
     void doCameraTimer();
+    void doMouseInItem(const QString &path);
+    void doMouseOutItem();
+    void SysMagnificationChanged(float magnification);
+    void doChangeSysMagnification(QString text);
+    void doMagnificationClicked(bool pressed);
+    void ShowCrossing();
+    void ImportSnapBmp(QString filename);
+    void doCaptureTimer();
 
 private:
     void initWidgets();
@@ -61,6 +77,7 @@ private:
     void disconnectCamera();
     void clearFrameQueue();
     void updateCaptureSize();
+    void applyMagnification(QImage *image) const;
 
     std::unique_ptr<Ui::MainWindow> ui;
     QLabel *statusLabel = nullptr;
@@ -70,6 +87,7 @@ private:
     std::unique_ptr<QLabel> noDeviceLabel;
     QLabel *magLabel = nullptr;
     std::unique_ptr<QLabel> hoverLabel;
+    QString hoverPath;
     std::unique_ptr<Controller> controller;
     int deviceIndex = -1;
     int queueCapacity = 0;
@@ -83,6 +101,7 @@ private:
     int videoWidth = 0;
     int videoHeight = 0;
     QTranslator *translator = nullptr;
+    bool blinkOn = false;
 };
 
 #endif

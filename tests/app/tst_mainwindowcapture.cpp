@@ -1,0 +1,348 @@
+#include "framelabel.h"
+#include "globalsettings.h"
+#include "mainwindow.h"
+#include "mainwindowrig.h"
+#include "photorecord.h"
+#include "photoview.h"
+
+#include <QAction>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QTimer>
+#include <QtTest>
+#include <opencv2/videoio.hpp>
+
+namespace {
+
+constexpr double screenDotsPerMetre = 96 * 1000 / 25.4;
+
+QString now()
+{
+    return QDateTime::currentDateTime().toString("yyMMddhhmmsszzz");
+}
+
+// Strongly red pixels in the band where the engine writes the date.
+int stampPixels(const QImage &image)
+{
+    int count = 0;
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 200; ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() - c.green() > 110 && c.red() - c.blue() > 110)
+                ++count;
+        }
+    return count;
+}
+
+// The resolution as another program reads it: "x|y|units".
+QString identify(const QString &path)
+{
+    QProcess process;
+    process.start("identify", {"-format", "%x|%y|%U", path});
+    if (!process.waitForFinished(30000))
+        return QString();
+    return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
+}
+
+} // namespace
+
+class TestMainWindowCapture : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void photo_data();
+    void photo();
+    void photoWithoutFrame();
+    void magnificationRoundTrip_data();
+    void magnificationRoundTrip();
+    void dateTimeReachesTheEngine();
+    void video();
+    void videoOffWithoutRecording();
+    void sizeChangeEndsRecording();
+    void closeStopsRecording();
+    void hoverRestoresCaptureSize();
+    void timedSnapshot();
+
+private:
+    void startCamera(const CameraScript &script = CameraScript());
+    QString takePhoto(const QString &magnification);
+    PhotoView *list(const QString &name) const;
+    FrameLabel *frame() const;
+    QLineEdit *field() const;
+
+    std::unique_ptr<MainWindowRig> rig;
+    std::unique_ptr<MainWindow> window;
+};
+
+void TestMainWindowCapture::init()
+{
+    rig = std::make_unique<MainWindowRig>();
+    GlobalSettings *settings = GlobalSettings::instance();
+    settings->showDateTimeString = false;
+    settings->lastDeviceType = 0;
+    settings->videoSize = QSize(640, 480);
+}
+
+void TestMainWindowCapture::cleanup()
+{
+    window.reset();
+    rig.reset();
+}
+
+void TestMainWindowCapture::startCamera(const CameraScript &script)
+{
+    rig->attach(0, 0x1908, 0x3256, script);
+    window = std::make_unique<MainWindow>();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    MainWindowRig::tick(window.get());
+    QTRY_VERIFY_WITH_TIMEOUT(!frame()->pixmap(Qt::ReturnByValue).isNull(), 15000);
+}
+
+PhotoView *TestMainWindowCapture::list(const QString &name) const
+{
+    return window->findChild<PhotoView *>(name);
+}
+
+FrameLabel *TestMainWindowCapture::frame() const
+{
+    return window->findChild<FrameLabel *>("frameLabel");
+}
+
+QLineEdit *TestMainWindowCapture::field() const
+{
+    return window->findChild<QLineEdit *>("magEdit");
+}
+
+QString TestMainWindowCapture::takePhoto(const QString &magnification)
+{
+    field()->setText(magnification);
+    const QStringList before = QDir(rig->photoDir()).entryList({"*.jpg"});
+    MainWindowRig::action(window.get(), "actionPhoto")->trigger();
+    const QStringList after = QDir(rig->photoDir()).entryList({"*.jpg"});
+    for (const QString &name : after)
+        if (!before.contains(name))
+            return rig->photoDir() + "/" + name;
+    return QString();
+}
+
+void TestMainWindowCapture::photo_data()
+{
+    QTest::addColumn<QString>("magnification");
+    QTest::addColumn<double>("factor");
+    QTest::newRow("None") << "None" << 0.5;
+    QTest::newRow("1") << "1" << 1.0;
+    QTest::newRow("2.5") << "2.5" << 2.5;
+}
+
+void TestMainWindowCapture::photo()
+{
+    QFETCH(QString, magnification);
+    QFETCH(double, factor);
+    startCamera();
+    const int base = frame()->pixmap(Qt::ReturnByValue).toImage().dotsPerMeterX();
+    QCOMPARE(base, 3780);
+
+    const int rows = list("PhotolistView")->model()->rowCount();
+    const QString early = now();
+    const QString path = takePhoto(magnification);
+    const QString late = now();
+    QVERIFY(!path.isEmpty());
+    const QString name = QFileInfo(path).completeBaseName();
+    QVERIFY(QRegularExpression("^\\d{15}$").match(name).hasMatch());
+    QVERIFY(early <= name && name <= late);
+    QCOMPARE(list("PhotolistView")->model()->rowCount(), rows + 1);
+    QCOMPARE(list("PhotolistView")->records.last()->filePath, path);
+
+    const int stored = int(base * factor + 0.5);
+    const int dpi = qRound(stored * 0.0254);
+    const QImage saved(path);
+    QCOMPARE(saved.size(), QSize(640, 480));
+    QCOMPARE(qRound(saved.dotsPerMeterX() * 0.0254), dpi);
+    QCOMPARE(qRound(saved.dotsPerMeterY() * 0.0254), dpi);
+    QCOMPARE(identify(path), QString("%1|%1|PixelsPerInch").arg(dpi));
+}
+
+void TestMainWindowCapture::photoWithoutFrame()
+{
+    window = std::make_unique<MainWindow>();
+    MainWindow *w = window.get();
+    QMetaObject::invokeMethod(w, "doCapturePhoto");
+    emit w->doCapture();
+    QMetaObject::invokeMethod(w, "doCaptureVideo", Q_ARG(bool, true));
+    QVERIFY(QDir(rig->photoDir()).entryList(QDir::Files).isEmpty());
+    QVERIFY(QDir(rig->videoDir()).entryList(QDir::Files).isEmpty());
+}
+
+void TestMainWindowCapture::magnificationRoundTrip_data()
+{
+    QTest::addColumn<QString>("magnification");
+    for (const char *m : {"1.5", "2.5", "10", "50", "123.456", "500", "682"})
+        QTest::newRow(m) << m;
+}
+
+// The live frame's own resolution is 3780 dots per metre, a little above the
+// exact 96 dots per inch the pictures are read against; and a JPEG keeps whole
+// dots per inch, so the magnification comes back to within half a dot per
+// inch of that, about 0.005.
+void TestMainWindowCapture::magnificationRoundTrip()
+{
+    QFETCH(QString, magnification);
+    startCamera();
+    const QString path = takePhoto(magnification);
+    const double readBack = QImage(path).dotsPerMeterX() / screenDotsPerMetre;
+    const double expected = magnification.toDouble() * 3780 / screenDotsPerMetre;
+    QVERIFY2(qAbs(readBack - expected) < 0.006, qPrintable(QString::number(readBack, 'f', 5)));
+}
+
+void TestMainWindowCapture::dateTimeReachesTheEngine()
+{
+    startCamera();
+    const QString plain = takePhoto("None");
+    QCOMPARE(stampPixels(QImage(plain)), 0);
+
+    MainWindowRig::action(window.get(), "actionON")->trigger();
+    QVERIFY(GlobalSettings::instance()->showDateTimeString);
+    QTRY_VERIFY_WITH_TIMEOUT(stampPixels(frame()->pixmap(Qt::ReturnByValue).toImage()) > 20, 10000);
+    const QString stamped = takePhoto("None");
+    QVERIFY(stampPixels(QImage(stamped)) > 20);
+
+    MainWindowRig::action(window.get(), "actionOff")->trigger();
+    QVERIFY(!GlobalSettings::instance()->showDateTimeString);
+    QTRY_COMPARE_WITH_TIMEOUT(stampPixels(frame()->pixmap(Qt::ReturnByValue).toImage()), 0, 10000);
+}
+
+void TestMainWindowCapture::video()
+{
+    startCamera();
+    QTimer *blink = MainWindowRig::timer(window.get(), "iconTimer");
+    PhotoView *videos = list("VideolistView");
+    const int rows = videos->model()->rowCount();
+
+    QAction *action = MainWindowRig::action(window.get(), "actionVideo");
+    action->setChecked(true);
+    const QStringList thumbnails = QDir(rig->videoDir()).entryList({"*.jpg"});
+    QCOMPARE(thumbnails.size(), 1);
+    const QString base = rig->videoDir() + "/" + QFileInfo(thumbnails.first()).completeBaseName();
+    QTRY_VERIFY_WITH_TIMEOUT(blink->isActive(), 10000);
+    QTest::qWait(600);
+    QCOMPARE(videos->model()->rowCount(), rows);
+
+    action->setChecked(false);
+    QTRY_VERIFY_WITH_TIMEOUT(!blink->isActive(), 10000);
+    QCOMPARE(videos->model()->rowCount(), rows + 1);
+    QCOMPARE(videos->records.last()->filePath, base + ".avi");
+    QCOMPARE(action->icon().pixmap(32).toImage(), QIcon(":/new/res/32/video-camera.png").pixmap(32).toImage());
+
+    QCOMPARE(QImage(base + ".jpg").size(), QSize(640, 480));
+    cv::VideoCapture avi(QString(base + ".avi").toStdString());
+    QVERIFY(avi.isOpened());
+    QCOMPARE(int(avi.get(cv::CAP_PROP_FRAME_WIDTH)), 640);
+    QCOMPARE(int(avi.get(cv::CAP_PROP_FRAME_HEIGHT)), 480);
+    const int declared = int(avi.get(cv::CAP_PROP_FRAME_COUNT));
+    int read = 0;
+    cv::Mat picture;
+    while (avi.read(picture)) {
+        QCOMPARE(picture.cols, 640);
+        ++read;
+    }
+    QVERIFY(read > 3);
+    QCOMPARE(read, declared);
+}
+
+void TestMainWindowCapture::videoOffWithoutRecording()
+{
+    startCamera();
+    QSignalSpy stops(window.get(), &MainWindow::stopCapture);
+    QMetaObject::invokeMethod(window.get(), "doCaptureVideo", Q_ARG(bool, false));
+    QCOMPARE(stops.count(), 0);
+    QVERIFY(QDir(rig->videoDir()).entryList(QDir::Files).isEmpty());
+}
+
+void TestMainWindowCapture::sizeChangeEndsRecording()
+{
+    CameraScript script;
+    script.sizes = {{320, 240}};
+    startCamera(script);
+    QTimer *blink = MainWindowRig::timer(window.get(), "iconTimer");
+    QAction *action = MainWindowRig::action(window.get(), "actionVideo");
+    action->setChecked(true);
+    QTRY_VERIFY_WITH_TIMEOUT(blink->isActive(), 10000);
+
+    const int rows = list("VideolistView")->model()->rowCount();
+    MainWindowRig::action(window.get(), "action320_240")->trigger();
+    QVERIFY(!action->isChecked());
+    QTRY_VERIFY_WITH_TIMEOUT(!blink->isActive(), 10000);
+    QTest::qWait(300);
+    QCOMPARE(list("VideolistView")->model()->rowCount(), rows + 1);
+    QCOMPARE(MainWindowRig::statusText(window.get()), QString("320*240"));
+}
+
+void TestMainWindowCapture::closeStopsRecording()
+{
+    startCamera();
+    QTimer *blink = MainWindowRig::timer(window.get(), "iconTimer");
+    MainWindowRig::action(window.get(), "actionVideo")->setChecked(true);
+    QTRY_VERIFY_WITH_TIMEOUT(blink->isActive(), 10000);
+    QTest::qWait(300);
+    QSignalSpy stops(window.get(), &MainWindow::stopCapture);
+    QVERIFY(window->close());
+    QCOMPARE(stops.count(), 1);
+    window.reset();
+
+    const QStringList avis = QDir(rig->videoDir()).entryList({"*.avi"});
+    QCOMPARE(avis.size(), 1);
+    cv::VideoCapture avi(QString(rig->videoDir() + "/" + avis.first()).toStdString());
+    QVERIFY(avi.isOpened());
+    cv::Mat picture;
+    QVERIFY(avi.read(picture));
+}
+
+void TestMainWindowCapture::hoverRestoresCaptureSize()
+{
+    startCamera();
+    const QString path = rig->photoDir() + "/still.png";
+    QImage picture(200, 150, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    QVERIFY(picture.save(path));
+
+    emit list("PhotolistView")->mouseInItem(path);
+    QCOMPARE(MainWindowRig::statusText(window.get()), QString("200*150"));
+    QTest::qWait(200);
+    QCOMPARE(MainWindowRig::statusText(window.get()), QString("200*150"));
+    emit list("PhotolistView")->mouseOutItem();
+    QCOMPARE(MainWindowRig::statusText(window.get()), QString("640*480"));
+}
+
+void TestMainWindowCapture::timedSnapshot()
+{
+    startCamera();
+    const auto device = CameraBench::instance().device(0);
+    const int rows = list("PhotolistView")->model()->rowCount();
+    field()->setText("2");
+
+    QMetaObject::invokeMethod(window.get(), "doCaptureTimer");
+
+    const QStringList jpegs = QDir(rig->photoDir()).entryList({"*.jpg"});
+    QCOMPARE(jpegs.size(), 1);
+    QVERIFY(QDir(rig->photoDir()).entryList({"*.bmp"}).isEmpty());
+    QCOMPARE(list("PhotolistView")->model()->rowCount(), rows + 1);
+    const QImage saved(rig->photoDir() + "/" + jpegs.first());
+    QCOMPARE(saved.size(), QSize(640, 480));
+    QCOMPARE(qRound(saved.dotsPerMeterX() * 0.0254), qRound(int(3780 * 2 + 0.5) * 0.0254));
+
+    // The live view goes on afterwards.
+    const int delivered = device->framesDelivered();
+    QTRY_VERIFY_WITH_TIMEOUT(device->framesDelivered() > delivered + 5, 10000);
+    QCOMPARE(MainWindowRig::statusText(window.get()), QString("640*480"));
+}
+
+QTEST_MAIN(TestMainWindowCapture)
+#include "tst_mainwindowcapture.moc"

@@ -1,0 +1,353 @@
+#include "framelabel.h"
+#include "globalsettings.h"
+#include "mainwindow.h"
+#include "mainwindowrig.h"
+#include "messageboxanswerer.h"
+#include "photoview.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QTimer>
+#include <QtTest>
+
+class TestMainWindowView : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void typedMagnification_data();
+    void typedMagnification();
+    void pressedField_data();
+    void pressedField();
+    void magnificationFromElsewhere_data();
+    void magnificationFromElsewhere();
+    void fullScreenByAction();
+    void fullScreenByDoubleClick();
+    void escapeInsideWindowDoesNothing();
+    void crossHairChoiceIsStored();
+    void hoverPreview();
+    void hoverOverMissingFile();
+    void videoListHoverShowsNothing();
+    void recordingBlink();
+    void emptyEndReportListsNothing();
+    void importedSnapshot_data();
+    void importedSnapshot();
+
+private:
+    QLineEdit *field() const;
+    FrameLabel *frame() const;
+    void leaveField();
+
+    std::unique_ptr<MainWindowRig> rig;
+    std::unique_ptr<MainWindow> window;
+};
+
+void TestMainWindowView::init()
+{
+    rig = std::make_unique<MainWindowRig>();
+    GlobalSettings *settings = GlobalSettings::instance();
+    settings->systemMagnification = 0;
+    settings->showCrossing = true;
+    window = std::make_unique<MainWindow>();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+}
+
+void TestMainWindowView::cleanup()
+{
+    window.reset();
+    rig.reset();
+}
+
+QLineEdit *TestMainWindowView::field() const
+{
+    return window->findChild<QLineEdit *>("magEdit");
+}
+
+FrameLabel *TestMainWindowView::frame() const
+{
+    return window->findChild<FrameLabel *>("frameLabel");
+}
+
+void TestMainWindowView::leaveField()
+{
+    field()->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(field()->hasFocus());
+    window->findChild<QWidget *>("PhotolistView")->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(!field()->hasFocus());
+}
+
+void TestMainWindowView::typedMagnification_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<float>("stored");
+    QTest::addColumn<int>("announced");
+
+    QTest::newRow("2") << "2" << "2.000" << 2.0f << 1;
+    QTest::newRow("1") << "1" << "1.000" << 1.0f << 1;
+    QTest::newRow("blanks around 12.5") << " 12.5 " << "12.500" << 12.5f << 1;
+    QTest::newRow("0.99") << "0.99" << "None" << 7.0f << 0;
+    QTest::newRow("abc") << "abc" << "None" << 7.0f << 0;
+    QTest::newRow("decimal comma") << "1,5" << "None" << 7.0f << 0;
+    QTest::newRow("empty stays empty") << "" << "" << 7.0f << 0;
+}
+
+void TestMainWindowView::typedMagnification()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(float, stored);
+    QFETCH(int, announced);
+
+    GlobalSettings *settings = GlobalSettings::instance();
+    settings->systemMagnification = 7;
+    QSignalSpy changes(settings, &GlobalSettings::MagnificationChanged);
+    field()->setText(typed);
+    leaveField();
+    QCOMPARE(field()->text(), shown);
+    QCOMPARE(settings->systemMagnification, stored);
+    QCOMPARE(changes.count(), announced);
+}
+
+void TestMainWindowView::pressedField_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<float>("stored");
+    QTest::addColumn<QStringList>("boxes");
+    QTest::addColumn<QString>("after");
+
+    const QString hint = "To do measurement, please execute\ncalibration firstly, or confirm\n"
+                         "that the current display magnification is suitable\nfor pictures to be taken!";
+    const QString noHistory = "No history magnification detected,\nplease execute calibration firstly!";
+    QTest::newRow("None with a stored 50") << "None" << 50.0f << QStringList{hint} << "50.000";
+    QTest::newRow("None without a stored value") << "None" << 0.0f << QStringList{hint, noHistory} << "";
+    QTest::newRow("a number: no hint") << "3.000" << 0.0f << QStringList() << "3.000";
+}
+
+void TestMainWindowView::pressedField()
+{
+    QFETCH(QString, before);
+    QFETCH(float, stored);
+    QFETCH(QStringList, boxes);
+    QFETCH(QString, after);
+
+    GlobalSettings::instance()->systemMagnification = stored;
+    field()->setText(before);
+    MessageBoxAnswerer answerer;
+    QTest::mouseClick(field(), Qt::LeftButton);
+    QCOMPARE(answerer.texts, boxes);
+    for (const QString &title : answerer.titles)
+        QCOMPARE(title, QString("Magnification"));
+    QCOMPARE(field()->text(), after);
+    QCOMPARE(GlobalSettings::instance()->systemMagnification, stored);
+}
+
+void TestMainWindowView::magnificationFromElsewhere_data()
+{
+    QTest::addColumn<float>("value");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("calibrated") << 12.5f << "12.500";
+    QTest::newRow("reset below 1") << 0.5f << "None";
+}
+
+void TestMainWindowView::magnificationFromElsewhere()
+{
+    QFETCH(float, value);
+    QFETCH(QString, shown);
+    GlobalSettings *settings = GlobalSettings::instance();
+    field()->setText("3.000");
+    settings->systemMagnification = value;
+    emit settings->MagnificationChanged(value);
+    QCOMPARE(field()->text(), shown);
+}
+
+void TestMainWindowView::fullScreenByAction()
+{
+    QAction *action = MainWindowRig::action(window.get(), "actionFullscreen_mode");
+    const QRect inWindow = frame()->geometry();
+    action->trigger();
+    QTRY_VERIFY(frame()->isFullScreen());
+    QVERIFY(frame()->isWindow());
+
+    action->trigger();
+    QTRY_VERIFY(!frame()->isFullScreen());
+    QVERIFY(!frame()->isWindow());
+    QTRY_COMPARE(frame()->geometry(), inWindow);
+}
+
+void TestMainWindowView::fullScreenByDoubleClick()
+{
+    QAction *action = MainWindowRig::action(window.get(), "actionFullscreen_mode");
+    QTest::mouseDClick(frame(), Qt::LeftButton);
+    QVERIFY(action->isChecked());
+    QTRY_VERIFY(frame()->isFullScreen());
+
+    QTest::mouseDClick(frame(), Qt::LeftButton);
+    QVERIFY(!action->isChecked());
+    QTRY_VERIFY(!frame()->isFullScreen());
+
+    action->trigger();
+    QTRY_VERIFY(frame()->isFullScreen());
+    QTest::keyClick(frame(), Qt::Key_Escape);
+    QVERIFY(!action->isChecked());
+    QTRY_VERIFY(!frame()->isFullScreen());
+}
+
+void TestMainWindowView::escapeInsideWindowDoesNothing()
+{
+    QAction *action = MainWindowRig::action(window.get(), "actionFullscreen_mode");
+    QTest::keyClick(frame(), Qt::Key_Escape);
+    QVERIFY(!action->isChecked());
+    QVERIFY(!frame()->isWindow());
+}
+
+void TestMainWindowView::crossHairChoiceIsStored()
+{
+    GlobalSettings *settings = GlobalSettings::instance();
+    MainWindowRig::action(window.get(), "actionOff_2")->trigger();
+    QVERIFY(!settings->showCrossing);
+    QVERIFY(!frame()->showCross);
+    QVERIFY(!MainWindowRig::action(window.get(), "actionDisplay_crossing")->isChecked());
+
+    MainWindowRig::action(window.get(), "actionDisplay_crossing")->trigger();
+    QVERIFY(settings->showCrossing);
+    QVERIFY(frame()->showCross);
+}
+
+void TestMainWindowView::hoverPreview()
+{
+    const QString path = rig->photoDir() + "/hover.jpg";
+    QImage picture(321, 123, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QVERIFY(picture.save(path));
+
+    auto *list = window->findChild<PhotoView *>("PhotolistView");
+    emit list->mouseInItem(path);
+    auto *preview = frame()->findChild<QLabel *>("hoverLabel");
+    QVERIFY(preview);
+    QVERIFY(preview->isVisible());
+    QCOMPARE(preview->geometry(), QRect(QPoint(0, 0), frame()->size()));
+    QCOMPARE(preview->pixmap(Qt::ReturnByValue).size(), QSize(321, 123));
+    QCOMPARE(MainWindowRig::statusText(window.get()), QString("321*123"));
+
+    // Frames arriving meanwhile leave the photo's size in the status bar.
+    QMetaObject::invokeMethod(window.get(), "videoSizeChanged", Q_ARG(int, 640), Q_ARG(int, 480));
+    QCOMPARE(MainWindowRig::statusText(window.get()), QString("321*123"));
+
+    emit list->mouseOutItem();
+    QVERIFY(!preview->isVisible());
+    QVERIFY(preview->pixmap(Qt::ReturnByValue).isNull());
+    // Without a camera there is no size to go back to.
+    QCOMPARE(MainWindowRig::statusText(window.get()), QString("321*123"));
+    QMetaObject::invokeMethod(window.get(), "videoSizeChanged", Q_ARG(int, 640), Q_ARG(int, 480));
+    QCOMPARE(MainWindowRig::statusText(window.get()), QString("640*480"));
+}
+
+void TestMainWindowView::hoverOverMissingFile()
+{
+    auto *list = window->findChild<PhotoView *>("PhotolistView");
+    emit list->mouseInItem(rig->photoDir() + "/gone.jpg");
+    auto *preview = window->findChild<QLabel *>("hoverLabel");
+    QVERIFY(!preview || !preview->isVisible());
+}
+
+void TestMainWindowView::videoListHoverShowsNothing()
+{
+    const QString path = rig->videoDir() + "/clip.jpg";
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(Qt::green);
+    QVERIFY(picture.save(path));
+    auto *list = window->findChild<PhotoView *>("VideolistView");
+    emit list->mouseInItem(path);
+    QVERIFY(!frame()->findChild<QLabel *>("hoverLabel"));
+    QCOMPARE(MainWindowRig::statusText(window.get()), QString());
+}
+
+void TestMainWindowView::recordingBlink()
+{
+    QAction *video = MainWindowRig::action(window.get(), "actionVideo");
+    QTimer *blink = MainWindowRig::timer(window.get(), "iconTimer");
+    QMetaObject::invokeMethod(window.get(), "VideoCaptureStatus", Q_ARG(QString, "a.avi"), Q_ARG(int, 1));
+    QMetaObject::invokeMethod(window.get(), "VideoCaptureStatus", Q_ARG(QString, "a.avi"), Q_ARG(int, 1));
+    QVERIFY(blink->isActive());
+    QCOMPARE(blink->interval(), 500);
+
+    // Created after the two reports, so it hears each tick after both blinks.
+    QSignalSpy ticks(blink, &QTimer::timeout);
+    QSignalSpy iconChanges(video, &QAction::changed);
+    QVERIFY(ticks.wait(3000));
+    QCOMPARE(iconChanges.count(), 2);
+
+    QMetaObject::invokeMethod(window.get(), "VideoCaptureStatus", Q_ARG(QString, ""), Q_ARG(int, 0));
+    QVERIFY(!blink->isActive());
+    QCOMPARE(video->icon().pixmap(32).toImage(), QIcon(":/new/res/32/video-camera.png").pixmap(32).toImage());
+    iconChanges.clear();
+    blink->start(50);
+    QTest::qWait(200);
+    QCOMPARE(iconChanges.count(), 0);
+}
+
+void TestMainWindowView::emptyEndReportListsNothing()
+{
+    auto *list = window->findChild<PhotoView *>("VideolistView");
+    const int rows = list->model()->rowCount();
+    QMetaObject::invokeMethod(window.get(), "VideoCaptureStatus", Q_ARG(QString, "x.avi"), Q_ARG(int, 1));
+    QMetaObject::invokeMethod(window.get(), "VideoCaptureStatus", Q_ARG(QString, ""), Q_ARG(int, 0));
+    QCOMPARE(list->model()->rowCount(), rows);
+}
+
+void TestMainWindowView::importedSnapshot_data()
+{
+    QTest::addColumn<QString>("magnification");
+    QTest::addColumn<bool>("dateTime");
+    QTest::addColumn<double>("factor");
+    QTest::newRow("None, no stamp") << "None" << false << 0.5;
+    QTest::newRow("2.5 with stamp") << "2.5" << true << 2.5;
+}
+
+void TestMainWindowView::importedSnapshot()
+{
+    QFETCH(QString, magnification);
+    QFETCH(bool, dateTime);
+    QFETCH(double, factor);
+
+    QTemporaryDir elsewhere;
+    const QString bmp = elsewhere.filePath("260101120000123.bmp");
+    QImage grey(200, 100, QImage::Format_RGB32);
+    grey.fill(QColor(128, 128, 128));
+    QVERIFY(grey.save(bmp));
+    MainWindowRig::action(window.get(), dateTime ? "actionON" : "actionOff")->trigger();
+    field()->setText(magnification);
+
+    auto *list = window->findChild<PhotoView *>("PhotolistView");
+    const int rows = list->model()->rowCount();
+    QMetaObject::invokeMethod(window.get(), "ImportSnapBmp", Q_ARG(QString, bmp));
+
+    const QString jpeg = rig->photoDir() + "/260101120000123.jpg";
+    QVERIFY(QFile::exists(jpeg));
+    QVERIFY(!QFile::exists(bmp));
+    QCOMPARE(list->model()->rowCount(), rows + 1);
+    const QImage saved(jpeg);
+    const int expectedDpi = qRound(int(grey.dotsPerMeterX() * factor + 0.5) * 0.0254);
+    QCOMPARE(qRound(saved.dotsPerMeterX() * 0.0254), expectedDpi);
+
+    int red = 0;
+    for (int y = 0; y < 45; ++y)
+        for (int x = 0; x < 200; ++x) {
+            const QColor c = saved.pixelColor(x, y);
+            if (c.red() > 200 && c.green() < 80)
+                ++red;
+        }
+    QCOMPARE(red > 50, dateTime);
+}
+
+QTEST_MAIN(TestMainWindowView)
+#include "tst_mainwindowview.moc"
