@@ -52,6 +52,7 @@ int main(int argc, char *argv[])
     sleepSeconds(2);
 
     MainWindow window;
+    window.initLanguageMenu(ok, translator);
     window.show();
     return app.exec();
 }

@@ -7,6 +7,7 @@
 #include "devicefinder.h"
 #include "globalsettings.h"
 #include "maglineedit.h"
+#include "mytimer.h"
 #include "processingthread.h"
 
 #include "camerafactory.h"
@@ -16,8 +17,10 @@
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QDebug>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
@@ -26,6 +29,8 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
+#include <QTranslator>
+#include <QUrl>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/videoio.hpp>
 
@@ -36,6 +41,18 @@ constexpr int engineQueueCapacity = 5;
 constexpr int blinkMs = 500;
 const char *const videoIcon = ":/new/res/32/video-camera.png";
 const char *const videoBlinkIcon = ":/new/res/32/video-camera1.png";
+
+// The branding file may rename the program; without one it keeps its own name.
+QString productName()
+{
+    const QString &branded = GlobalSettings::instance()->appName;
+    return branded.isEmpty() ? QStringLiteral("Vevovad Rede") : branded;
+}
+
+QString programFolder()
+{
+    return QCoreApplication::applicationDirPath() + "/";
+}
 
 QString sizeText(int width, int height)
 {
@@ -79,6 +96,11 @@ bool isAttached(int vid, int pid)
 
 } // namespace
 
+bool copyFileToFolder(const QString &sourceFile, const QString &folder)
+{
+    return QFile::copy(sourceFile, folder + "/" + QFileInfo(sourceFile).fileName());
+}
+
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
     , ui(std::make_unique<Ui::MainWindow>())
@@ -110,8 +132,7 @@ MainWindow::~MainWindow()
 
 void MainWindow::initWidgets()
 {
-    GlobalSettings *settings = GlobalSettings::instance();
-    setWindowTitle(settings->appName.isEmpty() ? QStringLiteral("Vevovad Rede") : settings->appName);
+    setWindowTitle(productName());
 
     iconTimer = new QTimer(this);
     iconTimer->setObjectName("iconTimer");
@@ -192,8 +213,13 @@ void MainWindow::initWidgets()
 // makes the rest.
 void MainWindow::createConnections()
 {
+    connect(ui->actionAbout_us, &QAction::triggered, this, &MainWindow::about);
     connect(ui->menuPreview_Size, &QMenu::triggered, this, &MainWindow::doPreviewSize);
+    connect(ui->menuLanguage, &QMenu::triggered, this, &MainWindow::doLang);
     connect(ui->frameLabel, &FrameLabel::onMouseDoubleClickE, this, &MainWindow::doFrameDbClik);
+    connect(ui->actionTimer, &QAction::triggered, this, &MainWindow::doTimer);
+    connect(ui->actionPhotos_Directory, &QAction::triggered, this, &MainWindow::doSelPhotoDir);
+    connect(ui->actionVideos_Directory, &QAction::triggered, this, &MainWindow::doSelVideoDir);
     connect(ui->PhotolistView, &PhotoView::mouseInItem, this, &MainWindow::doMouseInItem);
     connect(ui->PhotolistView, &PhotoView::mouseOutItem, this, &MainWindow::doMouseOutItem);
     connect(GlobalSettings::instance(), &GlobalSettings::MagnificationChanged, this,
@@ -202,6 +228,7 @@ void MainWindow::createConnections()
     connect(ui->actionOff_2, &QAction::triggered, this, &MainWindow::ShowCrossing);
     connect(this, &MainWindow::doCapture, this, &MainWindow::doCapturePhoto);
     connect(ui->frameLabel, &FrameLabel::onExitFullScreen, this, &MainWindow::doEscapeEvent);
+    connect(ui->actionManual, &QAction::triggered, this, &MainWindow::doManual);
 }
 
 void MainWindow::initStatusBar()
@@ -700,4 +727,120 @@ void MainWindow::SysMagnificationChanged(float)
     const float value = GlobalSettings::instance()->systemMagnification;
     magEdit->setText(value < 1 ? QCoreApplication::translate("GlobalSettings", "None")
                                : QString::number(value, 'f', 3));
+}
+
+void MainWindow::doTimer()
+{
+    // Deletes itself when it closes. The captures must run inside its tick,
+    // which waits out each recording.
+    auto *dialog = new MyTimer(this);
+    connect(dialog, &MyTimer::doCapture, this, &MainWindow::doCapturePhoto, Qt::DirectConnection);
+    connect(dialog, &MyTimer::doRecord, this, &MainWindow::doCaptureVideo, Qt::DirectConnection);
+    dialog->setModal(true);
+    dialog->show();
+}
+
+void MainWindow::initLanguageMenu(bool, QTranslator *handedOver)
+{
+    translator = handedOver;
+    GlobalSettings *settings = GlobalSettings::instance();
+
+    // Only tells whether a language's file can be loaded.
+    QTranslator probe;
+    bool matched = false;
+    for (QAction *action : ui->menuLanguage->actions()) {
+        action->setCheckable(true);
+        if (probe.load(programFolder() + action->statusTip() + ".qm")) {
+            action->setEnabled(true);
+            action->setVisible(true);
+            if (action->statusTip() == settings->language) {
+                action->setChecked(true);
+                doLang(action);
+                matched = true;
+            }
+        } else {
+            action->setEnabled(false);
+            action->setChecked(false);
+            action->setVisible(false);
+        }
+    }
+    if (!matched) {
+        ui->actionEnglish->setChecked(true);
+        settings->language = QStringLiteral("None");
+    }
+    ui->actionEnglish->setEnabled(true);
+    ui->actionEnglish->setVisible(true);
+}
+
+void MainWindow::doLang(QAction *action)
+{
+    GlobalSettings *settings = GlobalSettings::instance();
+    // A failed load leaves the translator empty, so the built-in texts show.
+    if (translator && translator->load(programFolder() + action->statusTip())) {
+        QCoreApplication::removeTranslator(translator);
+        QCoreApplication::installTranslator(translator);
+        settings->language = action->statusTip();
+    } else {
+        settings->language = QStringLiteral("en_US");
+    }
+
+    magLabel->setText(tr("Magnification") + ": ");
+    ui->retranslateUi(this);
+    ui->PhotolistView->retranslateUi();
+    ui->VideolistView->retranslateUi();
+    setWindowTitle(productName());
+    doChangeSysMagnification(magEdit->text());
+}
+
+void MainWindow::doSelPhotoDir()
+{
+    GlobalSettings *settings = GlobalSettings::instance();
+    qDebug().noquote() << "Photo dir = " + settings->photoDir;
+    settings->setPhotoDir(QFileDialog::getExistingDirectory(this, QStringLiteral("Photo"),
+                                                            settings->photoDir,
+                                                            QFileDialog::ShowDirsOnly));
+}
+
+void MainWindow::doSelVideoDir()
+{
+    GlobalSettings *settings = GlobalSettings::instance();
+    qDebug().noquote() << "Video dir = " + settings->videoDir;
+    settings->setVideoDir(QFileDialog::getExistingDirectory(this, QStringLiteral("Video"),
+                                                            settings->videoDir,
+                                                            QFileDialog::ShowDirsOnly));
+}
+
+void MainWindow::doImport()
+{
+    const QStringList files = QFileDialog::getOpenFileNames(
+        this, tr("Select Image Files"), QString(), tr("Jpeg Files (*.jpg);;PNG file(*.png)"));
+    if (files.isEmpty())
+        return;
+
+    const WaitCursor cursor;
+    const QString folder = GlobalSettings::instance()->photoDir;
+    for (const QString &file : files) {
+        // A file of the same name already there stays and is listed instead.
+        copyFileToFolder(file, folder);
+        const QString target = folder + "/" + QFileInfo(file).fileName();
+        if (QFile::exists(target))
+            ui->PhotolistView->addFile(target);
+    }
+}
+
+void MainWindow::doManual()
+{
+    // From a local path, since an absolute path already begins with the slash
+    // that a "file:///" prefix would double.
+    QDesktopServices::openUrl(QUrl::fromLocalFile(programFolder() + "Manual.pdf"));
+}
+
+void MainWindow::about()
+{
+    GlobalSettings *settings = GlobalSettings::instance();
+    const QString version = settings->version.isEmpty() ? QStringLiteral("3.6 (build202212)")
+                                                        : settings->version;
+    const QString text = "<h4>" + productName() + "</h4><p>Version " + version + "</p>"
+                         + settings->copyright;
+    QMessageBox::about(this, tr("About us..."), text);
 }

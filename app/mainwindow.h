@@ -17,6 +17,9 @@ class QTimer;
 class QTranslator;
 struct CameraModel;
 
+// Copies a file into a folder under its own name; never overwrites.
+bool copyFileToFolder(const QString &sourceFile, const QString &folder);
+
 namespace Ui {
 class MainWindow;
 }
@@ -31,6 +34,10 @@ public:
     explicit MainWindow(QWidget *parent = nullptr);
     ~MainWindow() override;
 
+    // Takes over the translator that start-up loaded, offers the languages
+    // whose files lie beside the program and applies the stored one.
+    void initLanguageMenu(bool loaded, QTranslator *translator);
+
 signals:
     void newProcessingFlags(ProcessingFlags p_flags);
     void newTaskData(TaskData taskData);
@@ -44,24 +51,31 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private slots:
+    void doTimer();
     void updateFrame(QImage frame);
+    void about();
     void doCapturePhoto();
     void doCaptureVideo(bool on);
     void doShowDateTime(bool on);
     void doFullScreen(bool on);
     void doEscapeEvent();
     void doPreviewSize(QAction *action);
+    void doLang(QAction *action);
     void videoSizeChanged(int width, int height);
     void VideoCaptureStatus(QString aviFilename, int Status);
     void doFrameDbClik();
     void doIconTimer();
     void doCameraTimer();
+    void doSelVideoDir();
+    void doSelPhotoDir();
     void doMouseInItem(const QString &path);
     void doMouseOutItem();
     void SysMagnificationChanged(float magnification);
     void doChangeSysMagnification(QString text);
     void doMagnificationClicked(bool pressed);
     void ShowCrossing();
+    void doManual();
+    void doImport();
     void ImportSnapBmp(QString filename);
     void doCaptureTimer();
 

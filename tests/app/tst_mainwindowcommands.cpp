@@ -1,0 +1,369 @@
+#include "framelabel.h"
+#include "globalsettings.h"
+#include "mainwindow.h"
+#include "mainwindowrig.h"
+#include "messageboxanswerer.h"
+#include "mytimer.h"
+#include "photorecord.h"
+#include "photoview.h"
+
+#include <QAction>
+#include <QDateTimeEdit>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUrl>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+// A settings object loaded afresh, so that it reads the branding file.
+class FreshSettings : public GlobalSettings
+{
+public:
+    FreshSettings() = default;
+};
+
+QString besideProgram(const QString &name)
+{
+    return QCoreApplication::applicationDirPath() + "/" + name;
+}
+
+// Answers the first file dialog that opens while it lives, from inside the
+// dialog's own event loop.
+class FileDialogAnswerer
+{
+public:
+    explicit FileDialogAnswerer(std::function<void(QFileDialog *)> answer)
+    {
+        QObject::connect(&poll, &QTimer::timeout, [this, answer] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            poll.stop();
+            answered = true;
+            answer(dialog);
+        });
+        poll.start(20);
+    }
+
+    bool answered = false;
+
+private:
+    QTimer poll;
+};
+
+QImage filled(Qt::GlobalColor colour)
+{
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
+} // namespace
+
+// Stands in for the desktop's viewer.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<QUrl> opened;
+
+public slots:
+    void open(const QUrl &url) { opened << url; }
+};
+
+class TestMainWindowCommands : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void slotTable();
+    void timer_data();
+    void timer();
+    void folders_data();
+    void folders();
+    void about_data();
+    void about();
+    void import_data();
+    void import();
+    void manual();
+
+private:
+    void startCamera();
+    PhotoView *list(const QString &name) const;
+
+    std::unique_ptr<MainWindowRig> rig;
+    std::unique_ptr<MainWindow> window;
+};
+
+void TestMainWindowCommands::init()
+{
+    rig = std::make_unique<MainWindowRig>();
+    GlobalSettings *settings = GlobalSettings::instance();
+    settings->showDateTimeString = false;
+    settings->lastDeviceType = 0;
+    settings->videoSize = QSize(640, 480);
+}
+
+void TestMainWindowCommands::cleanup()
+{
+    window.reset();
+    rig.reset();
+}
+
+void TestMainWindowCommands::startCamera()
+{
+    rig->attach(0, 0x1908, 0x3256);
+    window = std::make_unique<MainWindow>();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    MainWindowRig::tick(window.get());
+    auto *frame = window->findChild<FrameLabel *>("frameLabel");
+    QTRY_VERIFY_WITH_TIMEOUT(!frame->pixmap(Qt::ReturnByValue).isNull(), 15000);
+}
+
+PhotoView *TestMainWindowCommands::list(const QString &name) const
+{
+    return window->findChild<PhotoView *>(name);
+}
+
+// The slots come after the six signals, in this order.
+void TestMainWindowCommands::slotTable()
+{
+    const QStringList expected = {
+        "newProcessingFlags(ProcessingFlags)", "newTaskData(TaskData)", "doCapture()",
+        "onSnapShotButton(QString)", "startCapture(QString)", "stopCapture()",
+        "doTimer()", "updateFrame(QImage)", "about()", "doCapturePhoto()",
+        "doCaptureVideo(bool)", "doShowDateTime(bool)", "doFullScreen(bool)", "doEscapeEvent()",
+        "doPreviewSize(QAction*)", "doLang(QAction*)", "videoSizeChanged(int,int)",
+        "VideoCaptureStatus(QString,int)", "doFrameDbClik()", "doIconTimer()", "doCameraTimer()",
+        "doSelVideoDir()", "doSelPhotoDir()", "doMouseInItem(QString)", "doMouseOutItem()",
+        "SysMagnificationChanged(float)", "doChangeSysMagnification(QString)",
+        "doMagnificationClicked(bool)", "ShowCrossing()", "doManual()", "doImport()",
+        "ImportSnapBmp(QString)", "doCaptureTimer()"};
+    const QMetaObject &meta = MainWindow::staticMetaObject;
+    QStringList found;
+    for (int i = meta.methodOffset(); i < meta.methodCount(); ++i)
+        found << QString::fromLatin1(meta.method(i).methodSignature());
+    QCOMPARE(found, expected);
+}
+
+void TestMainWindowCommands::timer_data()
+{
+    QTest::addColumn<bool>("video");
+    QTest::addColumn<int>("total");
+    QTest::addColumn<int>("videoTime");
+    QTest::addColumn<int>("photos");
+    QTest::addColumn<int>("recordings");
+    QTest::newRow("two photos") << false << 2 << 0 << 2 << 0;
+    QTest::newRow("one recording") << true << 1 << 1 << 0 << 1;
+}
+
+void TestMainWindowCommands::timer()
+{
+    QFETCH(bool, video);
+    QFETCH(int, total);
+    QFETCH(int, videoTime);
+    QFETCH(int, photos);
+    QFETCH(int, recordings);
+    startCamera();
+    const int photoRows = list("PhotolistView")->model()->rowCount();
+    const int videoRows = list("VideolistView")->model()->rowCount();
+
+    MainWindowRig::action(window.get(), "actionTimer")->trigger();
+    const QPointer<MyTimer> dialog = window->findChild<MyTimer *>();
+    QVERIFY(dialog);
+    QCOMPARE(dialog->parentWidget(), window.get());
+    QVERIFY(dialog->isModal());
+    QVERIFY(dialog->isVisible());
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+
+    dialog->findChild<QRadioButton *>(video ? "radioVideo" : "radioPhoto")->setChecked(true);
+    dialog->findChild<QSpinBox *>("spinTotalNumber")->setValue(total);
+    dialog->findChild<QSpinBox *>("spinInterval")->setValue(1);
+    dialog->findChild<QSpinBox *>("spinVideoTime")->setValue(videoTime);
+    dialog->findChild<QDateTimeEdit *>("dateTimeEdit")
+        ->setDateTime(QDateTime::currentDateTime().addSecs(2));
+    QTest::mouseClick(dialog->findChild<QPushButton *>("startButton"), Qt::LeftButton);
+
+    QTRY_VERIFY_WITH_TIMEOUT(dialog.isNull(), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(list("VideolistView")->model()->rowCount(), videoRows + recordings,
+                              10000);
+    QCOMPARE(QDir(rig->photoDir()).entryList({"*.jpg"}).size(), photos);
+    QCOMPARE(list("PhotolistView")->model()->rowCount(), photoRows + photos);
+    QCOMPARE(QDir(rig->videoDir()).entryList({"*.avi"}).size(), recordings);
+}
+
+void TestMainWindowCommands::folders_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<bool>("choose");
+    QTest::newRow("photo folder chosen") << "actionPhotos_Directory" << "Photo" << true;
+    QTest::newRow("photo folder cancelled") << "actionPhotos_Directory" << "Photo" << false;
+    QTest::newRow("video folder chosen") << "actionVideos_Directory" << "Video" << true;
+    QTest::newRow("video folder cancelled") << "actionVideos_Directory" << "Video" << false;
+}
+
+void TestMainWindowCommands::folders()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, caption);
+    QFETCH(bool, choose);
+    window = std::make_unique<MainWindow>();
+    GlobalSettings *settings = GlobalSettings::instance();
+    QString &folder = caption == "Photo" ? settings->photoDir : settings->videoDir;
+    const QString before = folder;
+    const QString otherBefore = caption == "Photo" ? settings->videoDir : settings->photoDir;
+    QTemporaryDir chosen;
+
+    QString title;
+    QString start;
+    FileDialogAnswerer answerer([&](QFileDialog *dialog) {
+        title = dialog->windowTitle();
+        start = dialog->directory().absolutePath();
+        if (choose) {
+            dialog->setDirectory(chosen.path());
+            static_cast<QDialog *>(dialog)->accept();
+        } else {
+            dialog->reject();
+        }
+    });
+    MainWindowRig::action(window.get(), action)->trigger();
+
+    QVERIFY(answerer.answered);
+    QCOMPARE(title, caption);
+    QCOMPARE(start, before);
+    QCOMPARE(folder, choose ? chosen.path() : before);
+    QCOMPARE(caption == "Photo" ? settings->videoDir : settings->photoDir, otherBefore);
+}
+
+void TestMainWindowCommands::about_data()
+{
+    QTest::addColumn<QByteArray>("branding");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("no branding file")
+        << QByteArray() << "<h4>Vevovad Rede</h4><p>Version 3.6 (build202212)</p>";
+    QTest::newRow("branded")
+        << QByteArray("[settings]\nAppname=Scope Pro\nVersion=2.1\nCopyright=Acme Optics\n"
+                      "Copyright2=2026\n")
+        << "<h4>Scope Pro</h4><p>Version 2.1</p>Acme Optics,2026";
+    QTest::newRow("empty name and version")
+        << QByteArray("[settings]\nAppname=\nVersion=\nCopyright=Acme Optics\n")
+        << "<h4>Vevovad Rede</h4><p>Version 3.6 (build202212)</p>Acme Optics";
+}
+
+void TestMainWindowCommands::about()
+{
+    QFETCH(QByteArray, branding);
+    QFETCH(QString, text);
+    const QString path = besideProgram("settings.ini");
+    if (!branding.isEmpty()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(branding), qint64(branding.size()));
+    }
+    GlobalSettings *settings = GlobalSettings::instance();
+    {
+        const FreshSettings fresh;
+        settings->appName = fresh.appName;
+        settings->version = fresh.version;
+        settings->copyright = fresh.copyright;
+    }
+    QFile::remove(path);
+
+    window = std::make_unique<MainWindow>();
+    MessageBoxAnswerer answerer;
+    MainWindowRig::action(window.get(), "actionAbout_us")->trigger();
+    settings->appName.clear();
+    settings->version.clear();
+    settings->copyright.clear();
+
+    QCOMPARE(answerer.texts, QStringList{text});
+    QCOMPARE(answerer.titles, QStringList{"About us..."});
+}
+
+void TestMainWindowCommands::import_data()
+{
+    QTest::addColumn<bool>("choose");
+    QTest::newRow("two files of one name") << true;
+    QTest::newRow("cancelled") << false;
+}
+
+// Nothing in the window leads to the import, so it is called by name.
+void TestMainWindowCommands::import()
+{
+    QFETCH(bool, choose);
+    window = std::make_unique<MainWindow>();
+    QTemporaryDir sources;
+    QVERIFY(QDir(sources.path()).mkpath("first"));
+    QVERIFY(QDir(sources.path()).mkpath("second"));
+    const QString first = sources.filePath("first/same.jpg");
+    const QString second = sources.filePath("second/same.jpg");
+    QVERIFY(filled(Qt::red).save(first));
+    QVERIFY(filled(Qt::blue).save(second));
+    const int rows = list("PhotolistView")->model()->rowCount();
+
+    QString title;
+    QStringList filters;
+    FileDialogAnswerer answerer([&](QFileDialog *dialog) {
+        title = dialog->windowTitle();
+        filters = dialog->nameFilters();
+        if (!choose) {
+            dialog->reject();
+            return;
+        }
+        dialog->findChild<QLineEdit *>("fileNameEdit")
+            ->setText("\"" + first + "\" \"" + second + "\"");
+        static_cast<QDialog *>(dialog)->accept();
+    });
+    QVERIFY(QMetaObject::invokeMethod(window.get(), "doImport"));
+
+    QVERIFY(answerer.answered);
+    QCOMPARE(title, QString("Select Image Files"));
+    QCOMPARE(filters, (QStringList{"Jpeg Files (*.jpg)", "PNG file(*.png)"}));
+    const QString target = rig->photoDir() + "/same.jpg";
+    if (!choose) {
+        QCOMPARE(list("PhotolistView")->model()->rowCount(), rows);
+        QVERIFY(!QFile::exists(target));
+        return;
+    }
+    QCOMPARE(QDir(rig->photoDir()).entryList(QDir::Files), QStringList{"same.jpg"});
+    QVERIFY(QImage(target).pixelColor(20, 15).red() > 200);
+    QCOMPARE(list("PhotolistView")->model()->rowCount(), rows + 2);
+    const QList<PhotoRecord *> &records = list("PhotolistView")->records;
+    QCOMPARE(records.at(rows)->filePath, target);
+    QCOMPARE(records.at(rows + 1)->filePath, target);
+}
+
+void TestMainWindowCommands::manual()
+{
+    window = std::make_unique<MainWindow>();
+    UrlCatcher viewer;
+    QDesktopServices::setUrlHandler("file", &viewer, "open");
+    MainWindowRig::action(window.get(), "actionManual")->trigger();
+    QDesktopServices::unsetUrlHandler("file");
+
+    const QString manual = QCoreApplication::applicationDirPath() + "/Manual.pdf";
+    QCOMPARE(viewer.opened.size(), 1);
+    QCOMPARE(viewer.opened.first().toLocalFile(), manual);
+    QCOMPARE(viewer.opened.first().toString(), "file://" + manual);
+}
+
+QTEST_MAIN(TestMainWindowCommands)
+#include "tst_mainwindowcommands.moc"

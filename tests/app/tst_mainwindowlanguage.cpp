@@ -1,0 +1,264 @@
+#include "globalsettings.h"
+#include "mainwindow.h"
+#include "mainwindowrig.h"
+#include "photoview.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTranslator>
+#include <QtTest>
+
+namespace {
+
+// The translation files lie beside the program, as they do for the user.
+QString besideProgram(const QString &name)
+{
+    return QCoreApplication::applicationDirPath() + "/" + name;
+}
+
+void removeTranslations()
+{
+    QDir folder(QCoreApplication::applicationDirPath());
+    for (const QString &name : folder.entryList({"*.qm"}, QDir::Files))
+        QVERIFY(folder.remove(name));
+}
+
+} // namespace
+
+class TestMainWindowLanguage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void menuAtStart_data();
+    void menuAtStart();
+    void removedFileFallsBack_data();
+    void removedFileFallsBack();
+    void switchKeepsMagnificationAndTitle_data();
+    void switchKeepsMagnificationAndTitle();
+
+private:
+    void place(const QStringList &names);
+    void start(const QString &storedLanguage);
+    QAction *entry(const QString &text) const;
+    QStringList offered() const;
+    QString checked() const;
+    QString magnificationCaption() const;
+    QLineEdit *field() const;
+    QStringList photoMenuTexts() const;
+
+    std::unique_ptr<MainWindowRig> rig;
+    std::unique_ptr<QTranslator> translator;
+    std::unique_ptr<MainWindow> window;
+};
+
+void TestMainWindowLanguage::init()
+{
+    removeTranslations();
+    rig = std::make_unique<MainWindowRig>();
+    GlobalSettings *settings = GlobalSettings::instance();
+    settings->systemMagnification = 0;
+    settings->appName.clear();
+    translator = std::make_unique<QTranslator>();
+}
+
+void TestMainWindowLanguage::cleanup()
+{
+    window.reset();
+    translator.reset();
+    rig.reset();
+    removeTranslations();
+}
+
+void TestMainWindowLanguage::place(const QStringList &names)
+{
+    for (const QString &name : names)
+        QVERIFY(QFile::copy(GERMAN_QM, besideProgram(name)));
+}
+
+void TestMainWindowLanguage::start(const QString &storedLanguage)
+{
+    GlobalSettings::instance()->language = storedLanguage;
+    window = std::make_unique<MainWindow>();
+    window->initLanguageMenu(false, translator.get());
+}
+
+QAction *TestMainWindowLanguage::entry(const QString &text) const
+{
+    for (QAction *a : window->findChild<QMenu *>("menuLanguage")->actions())
+        if (a->text() == text)
+            return a;
+    return nullptr;
+}
+
+QStringList TestMainWindowLanguage::offered() const
+{
+    QStringList texts;
+    for (QAction *a : window->findChild<QMenu *>("menuLanguage")->actions()) {
+        if (a->isVisible() != a->isEnabled())
+            return {"visible and enabled differ for " + a->text()};
+        if (a->isVisible())
+            texts << a->text();
+    }
+    return texts;
+}
+
+QString TestMainWindowLanguage::checked() const
+{
+    QStringList texts;
+    for (QAction *a : window->findChild<QMenu *>("menuLanguage")->actions())
+        if (a->isChecked())
+            texts << a->text();
+    return texts.join(",");
+}
+
+QString TestMainWindowLanguage::magnificationCaption() const
+{
+    for (QLabel *label : window->findChildren<QLabel *>())
+        if (label->buddy() == field())
+            return label->text();
+    return QString();
+}
+
+QLineEdit *TestMainWindowLanguage::field() const
+{
+    return window->findChild<QLineEdit *>("magEdit");
+}
+
+QStringList TestMainWindowLanguage::photoMenuTexts() const
+{
+    QStringList texts;
+    for (QAction *a : window->findChild<PhotoView *>("PhotolistView")->findChildren<QAction *>())
+        texts << a->text();
+    return texts;
+}
+
+void TestMainWindowLanguage::menuAtStart_data()
+{
+    const QStringList every = {"English", "Deutsch", "French", "Spanish", "Russian",
+                               "Italian", "Portugese", "Dutch", "Polski", "Japanese",
+                               "Korean", "Chinese", "Ukrainian", "Lithuanian", "Hungarian"};
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QStringList>("offered");
+    QTest::addColumn<QString>("checked");
+    QTest::addColumn<QString>("settled");
+    QTest::addColumn<bool>("german");
+    QTest::newRow("no file") << QStringList() << "en_US" << QStringList{"English"} << "English"
+                             << "None" << false;
+    QTest::newRow("German stored and present")
+        << QStringList{"Language_German.qm"} << "Language_German"
+        << QStringList{"English", "Deutsch"} << "Deutsch" << "Language_German" << true;
+    QTest::newRow("German present, Dutch stored")
+        << QStringList{"Language_German.qm"} << "Language_Dutch"
+        << QStringList{"English", "Deutsch"} << "English" << "None" << false;
+    QTest::newRow("stored name differs in case")
+        << QStringList{"Language_German.qm"} << "language_german"
+        << QStringList{"English", "Deutsch"} << "English" << "None" << false;
+    QTest::newRow("one file for every entry")
+        << QStringList{"Language.qm"} << "Language_French" << every << "French"
+        << "Language_French" << true;
+}
+
+void TestMainWindowLanguage::menuAtStart()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QString, stored);
+    QFETCH(QStringList, offered);
+    QFETCH(QString, checked);
+    QFETCH(QString, settled);
+    QFETCH(bool, german);
+    place(files);
+    start(stored);
+
+    QVERIFY(!window->isVisible());
+    QCOMPARE(this->offered(), offered);
+    QCOMPARE(this->checked(), checked);
+    QCOMPARE(GlobalSettings::instance()->language, settled);
+    for (QAction *a : window->findChild<QMenu *>("menuLanguage")->actions())
+        QVERIFY(a->isCheckable());
+
+    QCOMPARE(window->findChild<QMenu *>("menuLanguage")->title(),
+             german ? QString("Sprache") : QString("Language"));
+    QCOMPARE(window->findChild<QMenu *>("menuFile")->title(),
+             german ? QString("Datei") : QString("File"));
+    QCOMPARE(magnificationCaption(),
+             german ? QString("Vergrößerung: ") : QString("Magnification: "));
+    QCOMPARE(field()->text(), german ? QString("Keine") : QString("None"));
+    QVERIFY(photoMenuTexts().contains(german ? "Öffnen" : "Open"));
+}
+
+void TestMainWindowLanguage::removedFileFallsBack_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("from English") << "en_US";
+    QTest::newRow("from German") << "Language_German";
+}
+
+void TestMainWindowLanguage::removedFileFallsBack()
+{
+    QFETCH(QString, stored);
+    place({"Language_German.qm"});
+    start(stored);
+    QAction *deutsch = entry("Deutsch");
+    QVERIFY(deutsch && deutsch->isVisible());
+
+    removeTranslations();
+    deutsch->trigger();
+
+    QVERIFY(deutsch->isChecked());
+    QCOMPARE(checked(), QString("Deutsch"));
+    QCOMPARE(GlobalSettings::instance()->language, QString("en_US"));
+    QCOMPARE(window->findChild<QMenu *>("menuLanguage")->title(), QString("Language"));
+    QCOMPARE(magnificationCaption(), QString("Magnification: "));
+    QCOMPARE(field()->text(), QString("None"));
+    QVERIFY(photoMenuTexts().contains("Open"));
+}
+
+void TestMainWindowLanguage::switchKeepsMagnificationAndTitle_data()
+{
+    QTest::addColumn<QString>("appName");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("unbranded") << "" << "Vevovad Rede";
+    QTest::newRow("branded") << "Scope Pro 2" << "Scope Pro 2";
+}
+
+void TestMainWindowLanguage::switchKeepsMagnificationAndTitle()
+{
+    QFETCH(QString, appName);
+    QFETCH(QString, title);
+    GlobalSettings *settings = GlobalSettings::instance();
+    settings->appName = appName;
+    place({"Language_German.qm"});
+    start("en_US");
+    settings->systemMagnification = 2.5f;
+    emit settings->MagnificationChanged(2.5f);
+    QCOMPARE(field()->text(), QString("2.500"));
+
+    QSignalSpy changes(settings, &GlobalSettings::MagnificationChanged);
+    entry("Deutsch")->trigger();
+    QCOMPARE(window->findChild<QMenu *>("menuLanguage")->title(), QString("Sprache"));
+    QCOMPARE(field()->text(), QString("2.500"));
+    QCOMPARE(window->windowTitle(), title);
+    QCOMPARE(changes.count(), 1);
+
+    // English has no file: the built-in texts come back.
+    entry("English")->trigger();
+    QCOMPARE(settings->language, QString("en_US"));
+    QCOMPARE(window->findChild<QMenu *>("menuLanguage")->title(), QString("Language"));
+    QCOMPARE(field()->text(), QString("2.500"));
+    QCOMPARE(window->windowTitle(), title);
+    QCOMPARE(changes.count(), 2);
+    QCOMPARE(settings->systemMagnification, 2.5f);
+    settings->appName.clear();
+}
+
+QTEST_MAIN(TestMainWindowLanguage)
+#include "tst_mainwindowlanguage.moc"
