@@ -9,6 +9,7 @@
 #include "maglineedit.h"
 #include "mytimer.h"
 #include "processingthread.h"
+#include "waitcursor.h"
 
 #include "camerafactory.h"
 
@@ -75,16 +76,6 @@ QString captureName()
 {
     return QDateTime::currentDateTime().toString("yyMMddhhmmsszzz");
 }
-
-// The wait cursor while a list makes its thumbnail.
-class WaitCursor
-{
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-};
 
 bool isAttached(int vid, int pid)
 {

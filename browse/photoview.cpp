@@ -3,6 +3,7 @@
 #include "globalsettings.h"
 #include "photorecord.h"
 #include "thumbnailiconengine.h"
+#include "waitcursor.h"
 
 #include <QAction>
 #include <QApplication>
@@ -33,15 +34,6 @@
 namespace {
 
 const int thumbnailWidth = 144;
-
-class WaitCursor
-{
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-};
 
 QString dataFolder()
 {

@@ -1,6 +1,7 @@
 #include "modalanswerer.h"
 #include "photorecord.h"
 #include "photoview.h"
+#include "testfiles.h"
 
 #include <QAbstractButton>
 #include <QBuffer>
@@ -70,21 +71,6 @@ QString dataFolder()
 QString listFile(const QString &name)
 {
     return dataFolder() + QLatin1Char('/') + name + QStringLiteral(".db");
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return file.readAll();
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), qint64(bytes.size()));
 }
 
 QStringList listedPaths(const PhotoView &view)

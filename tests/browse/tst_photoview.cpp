@@ -2,6 +2,7 @@
 #include "modalanswerer.h"
 #include "photorecord.h"
 #include "photoview.h"
+#include "testfiles.h"
 
 #include <QAbstractButton>
 #include <QClipboard>
@@ -34,21 +35,6 @@ QString dataFolder()
 QString thumbnail(const QString &name)
 {
     return dataFolder() + QLatin1Char('/') + name;
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return file.readAll();
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), qint64(bytes.size()));
 }
 
 void writePicture(const QString &path, QSize size, Qt::GlobalColor colour)
