@@ -13,7 +13,8 @@ build=build
 config=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
 if [ "${1:-}" = "--sanitize" ]; then
   build=build-sanitize
-  config=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEVOVAD_SANITIZE=ON -DVEVOVAD_BENCHMARKS=OFF)
+  # Unoptimised: it builds much faster, and the sanitizers see the same faults.
+  config=(-DCMAKE_BUILD_TYPE=Debug -DVEVOVAD_SANITIZE=ON -DVEVOVAD_BENCHMARKS=OFF)
   export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1"
   export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
   export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
