@@ -2,7 +2,7 @@
 #include "globalsettings.h"
 #include "mainwindow.h"
 #include "mainwindowrig.h"
-#include "messageboxanswerer.h"
+#include "modalanswerer.h"
 #include "mytimer.h"
 #include "photorecord.h"
 #include "photoview.h"
@@ -20,11 +20,9 @@
 #include <QSpinBox>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QUrl>
 #include <QtTest>
 
-#include <functional>
 
 namespace {
 
@@ -39,30 +37,6 @@ QString besideProgram(const QString &name)
 {
     return QCoreApplication::applicationDirPath() + "/" + name;
 }
-
-// Answers the first file dialog that opens while it lives, from inside the
-// dialog's own event loop.
-class FileDialogAnswerer
-{
-public:
-    explicit FileDialogAnswerer(std::function<void(QFileDialog *)> answer)
-    {
-        QObject::connect(&poll, &QTimer::timeout, [this, answer] {
-            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-            if (!dialog)
-                return;
-            poll.stop();
-            answered = true;
-            answer(dialog);
-        });
-        poll.start(20);
-    }
-
-    bool answered = false;
-
-private:
-    QTimer poll;
-};
 
 QImage filled(Qt::GlobalColor colour)
 {
@@ -234,7 +208,7 @@ void TestMainWindowCommands::folders()
 
     QString title;
     QString start;
-    FileDialogAnswerer answerer([&](QFileDialog *dialog) {
+    ModalAnswerer answerer({ModalAnswerer::on<QFileDialog>([&](QFileDialog *dialog) {
         title = dialog->windowTitle();
         start = dialog->directory().absolutePath();
         if (choose) {
@@ -243,10 +217,10 @@ void TestMainWindowCommands::folders()
         } else {
             dialog->reject();
         }
-    });
+    })});
     MainWindowRig::action(window.get(), action)->trigger();
 
-    QVERIFY(answerer.answered);
+    QVERIFY(answerer.done());
     QCOMPARE(title, caption);
     QCOMPARE(start, before);
     QCOMPARE(folder, choose ? chosen.path() : before);
@@ -288,14 +262,16 @@ void TestMainWindowCommands::about()
     QFile::remove(path);
 
     window = std::make_unique<MainWindow>();
-    MessageBoxAnswerer answerer;
+    QStringList texts;
+    QStringList titles;
+    const ModalAnswerer answerer({ModalAnswerer::acceptEveryMessageBox(&texts, &titles)});
     MainWindowRig::action(window.get(), "actionAbout_us")->trigger();
     settings->appName.clear();
     settings->version.clear();
     settings->copyright.clear();
 
-    QCOMPARE(answerer.texts, QStringList{text});
-    QCOMPARE(answerer.titles, QStringList{"About us..."});
+    QCOMPARE(texts, QStringList{text});
+    QCOMPARE(titles, QStringList{"About us..."});
 }
 
 void TestMainWindowCommands::import_data()
@@ -321,7 +297,7 @@ void TestMainWindowCommands::import()
 
     QString title;
     QStringList filters;
-    FileDialogAnswerer answerer([&](QFileDialog *dialog) {
+    ModalAnswerer answerer({ModalAnswerer::on<QFileDialog>([&](QFileDialog *dialog) {
         title = dialog->windowTitle();
         filters = dialog->nameFilters();
         if (!choose) {
@@ -331,10 +307,10 @@ void TestMainWindowCommands::import()
         dialog->findChild<QLineEdit *>("fileNameEdit")
             ->setText("\"" + first + "\" \"" + second + "\"");
         static_cast<QDialog *>(dialog)->accept();
-    });
+    })});
     QVERIFY(QMetaObject::invokeMethod(window.get(), "doImport"));
 
-    QVERIFY(answerer.answered);
+    QVERIFY(answerer.done());
     QCOMPARE(title, QString("Select Image Files"));
     QCOMPARE(filters, (QStringList{"Jpeg Files (*.jpg)", "PNG file(*.png)"}));
     const QString target = rig->photoDir() + "/same.jpg";

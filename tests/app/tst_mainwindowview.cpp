@@ -2,7 +2,7 @@
 #include "globalsettings.h"
 #include "mainwindow.h"
 #include "mainwindowrig.h"
-#include "messageboxanswerer.h"
+#include "modalanswerer.h"
 #include "photoview.h"
 
 #include <QAction>
@@ -141,10 +141,12 @@ void TestMainWindowView::pressedField()
 
     GlobalSettings::instance()->systemMagnification = stored;
     field()->setText(before);
-    MessageBoxAnswerer answerer;
+    QStringList texts;
+    QStringList titles;
+    const ModalAnswerer answerer({ModalAnswerer::acceptEveryMessageBox(&texts, &titles)});
     QTest::mouseClick(field(), Qt::LeftButton);
-    QCOMPARE(answerer.texts, boxes);
-    for (const QString &title : answerer.titles)
+    QCOMPARE(texts, boxes);
+    for (const QString &title : titles)
         QCOMPARE(title, QString("Magnification"));
     QCOMPARE(field()->text(), after);
     QCOMPARE(GlobalSettings::instance()->systemMagnification, stored);

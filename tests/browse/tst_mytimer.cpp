@@ -1,7 +1,7 @@
+#include "modalanswerer.h"
 #include "mytimer.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QDateTime>
 #include <QDateTimeEdit>
 #include <QElapsedTimer>
@@ -235,19 +235,12 @@ void TestMyTimer::lateStartWarns()
     QString title;
     QString text;
     QMessageBox::StandardButtons buttons;
-    QTimer answer;
-    answer.setInterval(20);
-    connect(&answer, &QTimer::timeout, this, [&] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        answer.stop();
+    const ModalAnswerer answer({ModalAnswerer::on<QMessageBox>([&](QMessageBox *box) {
         title = box->windowTitle();
         text = box->text();
         buttons = box->standardButtons();
         box->button(QMessageBox::Yes)->click();
-    });
-    answer.start();
+    })});
     // Start runs on the press; the release would reach the message box.
     QTest::mousePress(child<QPushButton>(timer, "startButton"), Qt::LeftButton);
 

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QMenu>
+#include <QMessageBox>
 #include <QString>
 #include <QStringList>
 #include <QTest>
@@ -63,6 +64,22 @@ public:
             }
             menu->close();
         });
+    }
+
+    // Accepts every message box that opens while the answerer lives and keeps
+    // their texts and titles in order. It never counts as done, so it comes
+    // last.
+    static Step acceptEveryMessageBox(QStringList *texts, QStringList *titles)
+    {
+        return [texts, titles](QWidget *widget) {
+            auto *box = qobject_cast<QMessageBox *>(widget);
+            if (box && box->isVisible()) {
+                texts->append(box->text());
+                titles->append(box->windowTitle());
+                box->accept();
+            }
+            return false;
+        };
     }
 
 private:
