@@ -77,14 +77,6 @@ QString captureName()
     return QDateTime::currentDateTime().toString("yyMMddhhmmsszzz");
 }
 
-bool isAttached(int vid, int pid)
-{
-    int index = -1;
-    int foundVid = 0;
-    int foundPid = 0;
-    return findCameraByVidPid(vid, pid, &index, &foundVid, &foundPid) != 0;
-}
-
 } // namespace
 
 bool copyFileToFolder(const QString &sourceFile, const QString &folder)
@@ -314,7 +306,7 @@ void MainWindow::showCameraSizes(const CameraModel &model)
     case CameraModel::ExtraSize::None:
         break;
     case CameraModel::ExtraSize::CompanionHd:
-        if (isAttached(0x0605, 0x8614) || isAttached(0x0605, 0x8658))
+        if (isCameraPresent(0x0605, 0x8614) || isCameraPresent(0x0605, 0x8658))
             ui->action1280_720->setVisible(true);
         break;
     case CameraModel::ExtraSize::ProbedSxga: {
