@@ -9,12 +9,14 @@
 #include <linux/videodev2.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 
 namespace {
 
-int comUsers = 0;
+// Shared with the capture thread, which looks its camera up again on its own.
+std::atomic<int> comUsers{0};
 
 // The low byte of each UTF-16 unit, upper-cased in the C locale's way.
 QByteArray upperBytes(const QString &text)
@@ -97,9 +99,12 @@ bool DeviceFinder::initCom()
 
 bool DeviceFinder::uninitCom()
 {
-    if (comUsers <= 0)
-        return false;
-    return --comUsers == 0;
+    int users = comUsers.load();
+    do {
+        if (users <= 0)
+            return false;
+    } while (!comUsers.compare_exchange_weak(users, users - 1));
+    return users == 1;
 }
 
 int DeviceFinder::find(const char *namePattern, const char *vidPidPattern, Match *how,
