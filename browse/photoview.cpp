@@ -144,14 +144,15 @@ bool PhotoView::appendItem(PhotoRecord *record)
 {
     const QString &path = record->filePath;
     const QString thumbnail = thumbnailPath(path);
-    if (!QFile::exists(thumbnail)) {
+    bool hasThumbnail = QFile::exists(thumbnail);
+    if (!hasThumbnail) {
         QPixmap picture;
-        if (picture.load(sourcePicture(path)))
-            picture.scaledToWidth(thumbnailWidth, Qt::FastTransformation).save(thumbnail);
+        hasThumbnail = picture.load(sourcePicture(path))
+                       && picture.scaledToWidth(thumbnailWidth, Qt::FastTransformation)
+                              .save(thumbnail);
     }
 
-    const QIcon icon = QFile::exists(thumbnail) ? QIcon(new ThumbnailIconEngine(thumbnail))
-                                                : QIcon();
+    const QIcon icon = hasThumbnail ? QIcon(new ThumbnailIconEngine(thumbnail)) : QIcon();
     auto *item = new QStandardItem(icon, QFileInfo(path).fileName());
     item->setData(path, Qt::ToolTipRole);
     itemModel->appendRow(item);
