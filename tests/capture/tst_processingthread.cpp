@@ -297,7 +297,9 @@ void ProcessingThreadTest::writerThatDoesNotOpen()
     rig.processing()->stopAvi();
     QTRY_COMPARE_WITH_TIMEOUT(rig.statuses.size(), 4, 10000);
     QCOMPARE(rig.statuses.last(), qMakePair(good, 0));
-    QCOMPARE(readAvi(good).frameCount, 1);
+    // A frame may be processed between the two calls, so one or two.
+    const int written = readAvi(good).frameCount;
+    QVERIFY2(written == 1 || written == 2, qPrintable(QString::number(written)));
     QFile::setPermissions(dir.filePath("locked"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
@@ -319,8 +321,12 @@ void ProcessingThreadTest::frameOfAnotherSizeEndsFile()
     const QString name = dir.filePath("sized.avi");
     rig.start();
     QTRY_VERIFY_WITH_TIMEOUT(rig.frames.size() >= 2, 10000);
+    // Every frame shown from here on is one the file has seen.
+    QVERIFY(rig.drain());
     rig.processing()->startAvi(name);
-    QTRY_VERIFY_WITH_TIMEOUT(rig.frames.size() >= 5, 10000);
+    const int before = rig.frames.size();
+    rig.resume();
+    QTRY_VERIFY_WITH_TIMEOUT(rig.frames.size() >= before + 3, 10000);
 
     if (change == "replug") {
         auto device = CameraBench::instance().device(0);
