@@ -99,6 +99,8 @@ private:
     QPoint centreOf(int row) const;
     QPoint emptySpace() const;
     void openMenu(int row);
+    // The rows shown and the records kept are exactly these files, in order.
+    void verifyListed(const QStringList &files) const;
 
     std::unique_ptr<QTemporaryDir> folder;
     std::unique_ptr<PhotoView> view;
@@ -153,6 +155,17 @@ QPoint TestPhotoView::emptySpace() const
 void TestPhotoView::openMenu(int row)
 {
     emit view->customContextMenuRequested(row < 0 ? emptySpace() : centreOf(row));
+}
+
+void TestPhotoView::verifyListed(const QStringList &files) const
+{
+    QStringList listed;
+    for (int row = 0; row < view->model()->rowCount(); ++row)
+        listed.append(view->model()->index(row, 0).data().toString());
+    QCOMPARE(listed, files);
+    QCOMPARE(view->records.size(), files.size());
+    for (int row = 0; row < files.size(); ++row)
+        QCOMPARE(view->records.at(row)->filePath, media(files.at(row)));
 }
 
 void TestPhotoView::thumbnails_data()
@@ -301,13 +314,9 @@ void TestPhotoView::deleteFromMenu()
     openMenu(clicked);
     QTRY_VERIFY(answerer.done());
 
-    QStringList listed;
-    for (int row = 0; row < view->model()->rowCount(); ++row)
-        listed.append(view->model()->index(row, 0).data().toString());
-    QCOMPARE(listed, remaining);
-    QCOMPARE(view->records.size(), remaining.size());
-    for (int row = 0; row < remaining.size(); ++row)
-        QCOMPARE(view->records.at(row)->filePath, media(remaining.at(row)));
+    verifyListed(remaining);
+    if (QTest::currentTestFailed())
+        return;
 
     for (const QString &entry : entries) {
         const bool kept = remaining.contains(entry);
@@ -377,13 +386,9 @@ void TestPhotoView::deleteKey()
         QCOMPARE(text, QStringLiteral("Do you really want to remove the selected photos?"));
         QCOMPARE(defaultButton, QMessageBox::Yes);
     }
-    QStringList listed;
-    for (int row = 0; row < view->model()->rowCount(); ++row)
-        listed.append(view->model()->index(row, 0).data().toString());
-    QCOMPARE(listed, remaining);
-    QCOMPARE(view->records.size(), remaining.size());
-    for (int row = 0; row < remaining.size(); ++row)
-        QCOMPARE(view->records.at(row)->filePath, media(remaining.at(row)));
+    verifyListed(remaining);
+    if (QTest::currentTestFailed())
+        return;
     // Only the list changes.
     for (const QString &file : files) {
         QVERIFY(QFile::exists(media(file)));
