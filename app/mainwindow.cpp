@@ -6,6 +6,7 @@
 #include "controller.h"
 #include "devicefinder.h"
 #include "globalsettings.h"
+#include "magnification.h"
 #include "maglineedit.h"
 #include "mytimer.h"
 #include "processingthread.h"
@@ -69,12 +70,6 @@ QIcon windowIconFromLogo()
     for (int side : {32, 64, 128, 256})
         icon.addPixmap(logo.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     return icon;
-}
-
-// Files are named after the moment they are taken.
-QString captureName()
-{
-    return QDateTime::currentDateTime().toString("yyMMddhhmmsszzz");
 }
 
 } // namespace
@@ -483,11 +478,10 @@ void MainWindow::doPreviewSize(QAction *action)
 
 void MainWindow::applyMagnification(QImage *image) const
 {
-    float factor = magEdit->text().toFloat();
-    if (factor < 1)
-        factor = 0.5f;
-    image->setDotsPerMeterX(static_cast<int>(image->dotsPerMeterX() * factor + 0.5f));
-    image->setDotsPerMeterY(static_cast<int>(image->dotsPerMeterY() * factor + 0.5f));
+    // A text that does not convert (such as "None") reads as 0: no magnification.
+    const int dots = photoDotsPerMetre(magEdit->text().toFloat());
+    image->setDotsPerMeterX(dots);
+    image->setDotsPerMeterY(dots);
 }
 
 void MainWindow::doCapturePhoto()
@@ -681,12 +675,12 @@ void MainWindow::doMagnificationClicked(bool pressed)
                              tr("To do measurement, please execute\ncalibration firstly, or confirm\n"
                                 "that the current display magnification is suitable\nfor pictures to be taken!"));
     const float stored = GlobalSettings::instance()->systemMagnification;
-    if (stored < 1) {
+    if (!isCalibrated(stored)) {
         QMessageBox::information(nullptr, tr("Magnification"),
                                  tr("No history magnification detected,\nplease execute calibration firstly!"));
         magEdit->clear();
     } else {
-        magEdit->setText(QString::number(stored, 'f', 3));
+        magEdit->setText(magnificationText(stored, tr("None")));
     }
 }
 
@@ -696,10 +690,8 @@ void MainWindow::doChangeSysMagnification(QString text)
         return;
     bool ok = false;
     const float value = text.toFloat(&ok);
-    if (ok && value >= 1) {
-        GlobalSettings *settings = GlobalSettings::instance();
-        settings->systemMagnification = value;
-        emit settings->MagnificationChanged(value);
+    if (ok && isCalibrated(value) && dotsPerMetreFromMagnification(value)) {
+        GlobalSettings::instance()->setSystemMagnification(value);
     } else {
         magEdit->setText(tr("None"));
     }
@@ -707,9 +699,8 @@ void MainWindow::doChangeSysMagnification(QString text)
 
 void MainWindow::SysMagnificationChanged(float)
 {
-    const float value = GlobalSettings::instance()->systemMagnification;
-    magEdit->setText(value < 1 ? QCoreApplication::translate("GlobalSettings", "None")
-                               : QString::number(value, 'f', 3));
+    magEdit->setText(magnificationText(GlobalSettings::instance()->systemMagnification,
+                                       QCoreApplication::translate("GlobalSettings", "None")));
 }
 
 void MainWindow::doTimer()

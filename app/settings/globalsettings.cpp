@@ -128,3 +128,9 @@ void GlobalSettings::setVideoDir(const QString &dir)
     if (!dir.isEmpty())
         videoDir = dir;
 }
+
+void GlobalSettings::setSystemMagnification(float magnification)
+{
+    systemMagnification = magnification;
+    emit MagnificationChanged(magnification);
+}

@@ -23,6 +23,9 @@ public:
     void saveSettings();
     void setPhotoDir(const QString &dir);
     void setVideoDir(const QString &dir);
+    // Assigns and announces the capture magnification; the only emitter of
+    // MagnificationChanged.
+    void setSystemMagnification(float magnification);
 
     QString videoDir;
     QString photoDir;

@@ -1,5 +1,6 @@
 #include "framelabel.h"
 #include "globalsettings.h"
+#include "magnification.h"
 #include "mainwindow.h"
 #include "mainwindowrig.h"
 #include "photorecord.h"
@@ -17,13 +18,6 @@
 #include <opencv2/videoio.hpp>
 
 namespace {
-
-constexpr double screenDotsPerMetre = 96 * 1000 / 25.4;
-
-QString now()
-{
-    return QDateTime::currentDateTime().toString("yyMMddhhmmsszzz");
-}
 
 // Strongly red pixels in the band where the engine writes the date.
 int stampPixels(const QImage &image)
@@ -147,13 +141,14 @@ void TestMainWindowCapture::photo()
     QFETCH(QString, magnification);
     QFETCH(double, factor);
     startCamera();
-    const int base = frame()->pixmap(Qt::ReturnByValue).toImage().dotsPerMeterX();
-    QCOMPARE(base, 3780);
+    // The screen is not the standard one; photos carry the standard all the same.
+    QCOMPARE(frame()->logicalDpiX(), 120);
+    const int base = standardDotsPerMetre;
 
     const int rows = list("PhotolistView")->model()->rowCount();
-    const QString early = now();
+    const QString early = captureName();
     const QString path = takePhoto(magnification);
-    const QString late = now();
+    const QString late = captureName();
     QVERIFY(!path.isEmpty());
     const QString name = QFileInfo(path).completeBaseName();
     QVERIFY(QRegularExpression("^\\d{15}$").match(name).hasMatch());
@@ -188,8 +183,8 @@ void TestMainWindowCapture::magnificationRoundTrip_data()
         QTest::newRow(m) << m;
 }
 
-// The live frame's own resolution is 3780 dots per metre, a little above the
-// exact 96 dots per inch the pictures are read against; and a JPEG keeps whole
+// Photos carry 3780 dots per metre per unit of magnification, a little above
+// the exact 96 dots per inch they are read against; and a JPEG keeps whole
 // dots per inch, so the magnification comes back to within half a dot per
 // inch of that, about 0.005.
 void TestMainWindowCapture::magnificationRoundTrip()
@@ -197,8 +192,8 @@ void TestMainWindowCapture::magnificationRoundTrip()
     QFETCH(QString, magnification);
     startCamera();
     const QString path = takePhoto(magnification);
-    const double readBack = QImage(path).dotsPerMeterX() / screenDotsPerMetre;
-    const double expected = magnification.toDouble() * 3780 / screenDotsPerMetre;
+    const double readBack = magnificationFromDotsPerMetre(QImage(path).dotsPerMeterX());
+    const double expected = magnificationFromDotsPerMetre(magnification.toDouble() * 3780);
     QVERIFY2(qAbs(readBack - expected) < 0.006, qPrintable(QString::number(readBack, 'f', 5)));
 }
 
@@ -344,5 +339,12 @@ void TestMainWindowCapture::timedSnapshot()
     QCOMPARE(MainWindowRig::statusText(window.get()), QString("640*480"));
 }
 
-QTEST_MAIN(TestMainWindowCapture)
+int main(int argc, char *argv[])
+{
+    // A screen of 120 dpi, as many Linux desktops have.
+    qputenv("QT_FONT_DPI", "120");
+    QApplication app(argc, argv);
+    TestMainWindowCapture test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_mainwindowcapture.moc"

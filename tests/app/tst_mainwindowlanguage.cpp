@@ -238,8 +238,7 @@ void TestMainWindowLanguage::switchKeepsMagnificationAndTitle()
     settings->appName = appName;
     place({"Language_German.qm"});
     start("en_US");
-    settings->systemMagnification = 2.5f;
-    emit settings->MagnificationChanged(2.5f);
+    settings->setSystemMagnification(2.5f);
     QCOMPARE(field()->text(), QString("2.500"));
 
     QSignalSpy changes(settings, &GlobalSettings::MagnificationChanged);

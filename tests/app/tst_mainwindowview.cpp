@@ -166,8 +166,7 @@ void TestMainWindowView::magnificationFromElsewhere()
     QFETCH(QString, shown);
     GlobalSettings *settings = GlobalSettings::instance();
     field()->setText("3.000");
-    settings->systemMagnification = value;
-    emit settings->MagnificationChanged(value);
+    settings->setSystemMagnification(value);
     QCOMPARE(field()->text(), shown);
 }
 
