@@ -1,4 +1,5 @@
 #include "globalsettings.h"
+#include "keycatcher.h"
 #include "modalanswerer.h"
 #include "photorecord.h"
 #include "photoview.h"
@@ -52,15 +53,6 @@ public:
     QList<QUrl> opened;
 public slots:
     void open(const QUrl &url) { opened.append(url); }
-};
-
-// Receives what the view lets travel on.
-class KeyCatcher : public QWidget
-{
-public:
-    QList<int> keys;
-protected:
-    void keyPressEvent(QKeyEvent *event) override { keys.append(event->key()); }
 };
 
 } // namespace
