@@ -2,6 +2,7 @@
 
 #include "globalsettings.h"
 #include "photorecord.h"
+#include "player.h"
 #include "thumbnailiconengine.h"
 #include "waitcursor.h"
 
@@ -253,6 +254,23 @@ void PhotoView::keyPressEvent(QKeyEvent *event)
     event->ignore();
 }
 
+void PhotoView::openItem(const QModelIndex &index)
+{
+    if (!index.isValid())
+        return;
+    if (!isVideoList())
+        return;   // photos: their preview window is not built yet
+
+    const QString path = index.data(Qt::ToolTipRole).toString();
+    auto *player = new Player(this, path.left(path.size() - 4) + videoFileSuffix);
+    player->showNormal();
+}
+
+void PhotoView::mouseDoubleClickEvent(QMouseEvent *)
+{
+    openItem(currentIndex());
+}
+
 void PhotoView::mouseMoveEvent(QMouseEvent *event)
 {
     const QModelIndex index = indexAt(event->pos());
@@ -298,7 +316,9 @@ void PhotoView::ShowContextMenu(const QPoint &pos)
     if (!index.isValid())
         return;
     const QString path = index.data(Qt::ToolTipRole).toString();
-    if (chosen == saveAsAction)
+    if (chosen == openAction)
+        openItem(index);
+    else if (chosen == saveAsAction)
         saveEntryAs(path);
     else if (chosen == copyAction)
         copyEntry(path);

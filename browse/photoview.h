@@ -26,6 +26,7 @@ public:
     bool appendItem(PhotoRecord *record);
     void loadList();
     bool saveList();
+    void openItem(const QModelIndex &index);
     void removeSelectedItems();
     void retranslateUi();
 
@@ -40,6 +41,7 @@ signals:
     void mouseOutItem();
 
 protected:
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void leaveEvent(QEvent *event) override;

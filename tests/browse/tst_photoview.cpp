@@ -1,7 +1,9 @@
 #include "globalsettings.h"
+#include "keycatcher.h"
 #include "modalanswerer.h"
 #include "photorecord.h"
 #include "photoview.h"
+#include "player.h"
 #include "testfiles.h"
 
 #include <QAbstractButton>
@@ -14,8 +16,10 @@
 #include <QImageReader>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMediaPlayer>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -54,15 +58,6 @@ public slots:
     void open(const QUrl &url) { opened.append(url); }
 };
 
-// Receives what the view lets travel on.
-class KeyCatcher : public QWidget
-{
-public:
-    QList<int> keys;
-protected:
-    void keyPressEvent(QKeyEvent *event) override { keys.append(event->key()); }
-};
-
 } // namespace
 
 class TestPhotoView : public QObject
@@ -91,6 +86,9 @@ private slots:
     void copy_data();
     void copy();
     void hover();
+    void open_data();
+    void open();
+    void sameVideoTwice();
 
 private:
     QString media(const QString &name) const { return folder->path() + QLatin1Char('/') + name; }
@@ -99,8 +97,11 @@ private:
     QPoint centreOf(int row) const;
     QPoint emptySpace() const;
     void openMenu(int row);
+    void doubleClick(const QPoint &pos);
     // The rows shown and the records kept are exactly these files, in order.
     void verifyListed(const QStringList &files) const;
+    // The files that the view's player windows play, in the order they opened.
+    QStringList playing() const;
 
     std::unique_ptr<QTemporaryDir> folder;
     std::unique_ptr<PhotoView> view;
@@ -157,6 +158,13 @@ void TestPhotoView::openMenu(int row)
     emit view->customContextMenuRequested(row < 0 ? emptySpace() : centreOf(row));
 }
 
+// The press of a double click makes the entry under it current first.
+void TestPhotoView::doubleClick(const QPoint &pos)
+{
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, pos);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, pos);
+}
+
 void TestPhotoView::verifyListed(const QStringList &files) const
 {
     QStringList listed;
@@ -166,6 +174,16 @@ void TestPhotoView::verifyListed(const QStringList &files) const
     QCOMPARE(view->records.size(), files.size());
     for (int row = 0; row < files.size(); ++row)
         QCOMPARE(view->records.at(row)->filePath, media(files.at(row)));
+}
+
+QStringList TestPhotoView::playing() const
+{
+    QStringList files;
+    for (const Player *player : view->findChildren<Player *>(QString(), Qt::FindDirectChildrenOnly)) {
+        const QUrl url = player->findChild<QMediaPlayer *>()->media().request().url();
+        files.append(url.toLocalFile());
+    }
+    return files;
 }
 
 void TestPhotoView::thumbnails_data()
@@ -616,6 +634,80 @@ void TestPhotoView::hover()
     QApplication::sendEvent(view.get(), &leave);
     QCOMPARE(out.count(), 2);
     QCOMPARE(in.count(), 2);
+}
+
+void TestPhotoView::open_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("clicked");
+    QTest::addColumn<QStringList>("opened");
+
+    QTest::newRow("double click") << "VideolistView" << "double click" << 1 << QStringList{"b.avi"};
+    QTest::newRow("double click on empty space opens the current entry")
+        << "VideolistView" << "double click" << -1 << QStringList{"a.avi"};
+    QTest::newRow("open") << "VideolistView" << "Open" << 1 << QStringList{"b.avi"};
+    QTest::newRow("open on empty space") << "VideolistView" << "Open" << -1 << QStringList();
+    QTest::newRow("photo, double click") << "PhotolistView" << "double click" << 1 << QStringList();
+    QTest::newRow("photo, open") << "PhotolistView" << "Open" << 1 << QStringList();
+}
+
+void TestPhotoView::open()
+{
+    QFETCH(QString, list);
+    QFETCH(QString, how);
+    QFETCH(int, clicked);
+    QFETCH(QStringList, opened);
+
+    const QString suffix = list == QLatin1String("VideolistView") ? ".avi" : ".jpg";
+    QStringList entries;
+    for (const QString base : {"a", "b"}) {
+        writePicture(media(base + ".jpg"), QSize(64, 48), Qt::darkBlue);
+        if (suffix == QLatin1String(".avi"))
+            writeFile(media(base + ".avi"), QByteArray("RIFF"));
+        entries.append(base + suffix);
+    }
+    QVERIFY(showList(list, entries));
+    view->setCurrentIndex(view->model()->index(0, 0));
+
+    if (how == QLatin1String("Open")) {
+        ModalAnswerer answerer({ModalAnswerer::chooseInMenu(how)});
+        openMenu(clicked);
+        QTRY_VERIFY(answerer.done());
+    } else {
+        doubleClick(clicked < 0 ? emptySpace() : centreOf(clicked));
+    }
+
+    QStringList expected;
+    for (const QString &file : opened)
+        expected.append(media(file));
+    QCOMPARE(playing(), expected);
+    for (Player *player : view->findChildren<Player *>()) {
+        QVERIFY(player->isVisible());
+        QVERIFY(player->isWindow());
+        QCOMPARE(player->windowState(), Qt::WindowNoState);
+    }
+}
+
+void TestPhotoView::sameVideoTwice()
+{
+    writeFile(media("a.avi"), QByteArray("RIFF"));
+    QVERIFY(showList("VideolistView", {"a.avi"}));
+    view->setCurrentIndex(view->model()->index(0, 0));
+    const QPoint entry = centreOf(0);
+
+    doubleClick(entry);
+    doubleClick(entry);
+    QCOMPARE(playing(), (QStringList{media("a.avi"), media("a.avi")}));
+
+    // A closed player is freed; the other one plays on.
+    QPointer<Player> first = view->findChildren<Player *>().first();
+    QVERIFY(first->close());
+    QTRY_VERIFY(first.isNull());
+    QCOMPARE(playing(), QStringList{media("a.avi")});
+
+    doubleClick(entry);
+    QCOMPARE(playing(), (QStringList{media("a.avi"), media("a.avi")}));
 }
 
 QTEST_MAIN(TestPhotoView)

@@ -1,0 +1,236 @@
+#include "player.h"
+
+#include "playercontrols.h"
+#include "playertexts.h"
+#include "videowidget.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QLabel>
+#include <QMediaContent>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSlider>
+#include <QStyle>
+#include <QUrl>
+
+Player::Player(QWidget *parent, const QString &fileName)
+    : QMainWindow(parent), fileName(fileName), trackInfo(fileName)
+{
+    // Every Open makes a new window; a closed one gives its pipeline back.
+    setAttribute(Qt::WA_DeleteOnClose);
+    mediaPlayer = new QMediaPlayer(this);
+
+    connect(mediaPlayer, &QMediaPlayer::durationChanged, this, &Player::durationChanged);
+    connect(mediaPlayer, &QMediaPlayer::positionChanged, this, &Player::positionChanged);
+    connect(mediaPlayer, QOverload<>::of(&QMediaPlayer::metaDataChanged), this,
+            &Player::metaDataChanged);
+    connect(mediaPlayer, &QMediaPlayer::mediaStatusChanged, this, &Player::statusChanged);
+    connect(mediaPlayer, &QMediaPlayer::bufferStatusChanged, this, &Player::bufferingProgress);
+    connect(mediaPlayer, &QMediaPlayer::videoAvailableChanged, this,
+            &Player::videoAvailableChanged);
+    connect(mediaPlayer, QOverload<QMediaPlayer::Error>::of(&QMediaPlayer::error), this,
+            &Player::displayErrorMessage);
+
+    videoWidget = new VideoWidget(this);
+    mediaPlayer->setVideoOutput(videoWidget);
+
+    slider = new QSlider(Qt::Horizontal, this);
+    slider->setRange(0, int(mediaPlayer->duration() / 1000));
+    timeLabel = new QLabel(this);
+    // Only dragging the handle seeks.
+    connect(slider, &QSlider::sliderMoved, this, &Player::seek);
+
+    auto *controls = new PlayerControls(this);
+    controls->setState(mediaPlayer->state());
+    connect(controls, &PlayerControls::play, mediaPlayer, &QMediaPlayer::play);
+    connect(controls, &PlayerControls::pause, mediaPlayer, &QMediaPlayer::pause);
+    connect(controls, &PlayerControls::stop, mediaPlayer, &QMediaPlayer::stop);
+    connect(controls, &PlayerControls::changeRate, mediaPlayer, &QMediaPlayer::setPlaybackRate);
+    connect(controls, &PlayerControls::stop, videoWidget, QOverload<>::of(&QWidget::update));
+    connect(mediaPlayer, &QMediaPlayer::stateChanged, controls, &PlayerControls::setState);
+
+    fullScreenButton = new QPushButton(tr("FullScreen mode"), this);
+    fullScreenButton->setCheckable(true);
+    fullScreenButton->setIcon(QIcon(QStringLiteral(":/new/res/32/fullscreen.png")));
+    fullScreenButton->hide();
+
+    auto *sliderRow = new QHBoxLayout;
+    sliderRow->addWidget(slider);
+    sliderRow->addWidget(timeLabel);
+    auto *controlRow = new QHBoxLayout;
+    controlRow->addWidget(controls);
+    controlRow->addWidget(fullScreenButton);
+    auto *grid = new QGridLayout;
+    grid->addWidget(videoWidget, 0, 0);
+    grid->addLayout(sliderRow, 1, 0);
+    grid->addLayout(controlRow, 2, 0);
+    grid->setRowStretch(0, 30);
+    grid->setRowStretch(1, 1);
+    auto *central = new QWidget(this);
+    central->setLayout(grid);
+    setCentralWidget(central);
+
+    setWindowTitle(fileName);
+    setWindowIcon(style()->standardIcon(QStyle::SP_MediaPlay));
+
+    if (!mediaPlayer->isAvailable()) {
+        QMessageBox::warning(this, tr("Service not available"),
+                             tr("The QMediaPlayer object does not have a valid service.\n"
+                                "Please check the media service plugins are installed."),
+                             QMessageBox::Ok, QMessageBox::NoButton);
+        controls->setEnabled(false);
+        fullScreenButton->setEnabled(false);
+    }
+
+    metaDataChanged();
+    mediaPlayer->stop();
+    mediaPlayer->setMedia(QMediaContent(QUrl::fromLocalFile(fileName)));
+    mediaPlayer->play();
+}
+
+QSize Player::sizeHint() const
+{
+    return QSize(640, 480);
+}
+
+void Player::closeEvent(QCloseEvent *event)
+{
+    mediaPlayer->stop();
+    event->accept();
+}
+
+void Player::open()
+{
+}
+
+void Player::durationChanged(qint64 duration)
+{
+    durationSeconds = duration / 1000;
+    slider->setMaximum(int(durationSeconds));
+}
+
+void Player::positionChanged(qint64 progress)
+{
+    const qint64 seconds = progress / 1000;
+    if (!slider->isSliderDown())
+        slider->setValue(int(seconds));
+    updatePositionText(seconds);
+}
+
+void Player::metaDataChanged()
+{
+    if (!mediaPlayer->isMetaDataAvailable())
+        return;
+    setTrackText(trackText(fileName, mediaPlayer->metaData(QStringLiteral("AlbumArtist")).toString(),
+                           mediaPlayer->metaData(QStringLiteral("Title")).toString()));
+}
+
+void Player::previousClicked()
+{
+    mediaPlayer->setPosition(0);
+}
+
+void Player::seek(int seconds)
+{
+    mediaPlayer->setPosition(qint64(seconds) * 1000);
+}
+
+void Player::jump(const QModelIndex &)
+{
+}
+
+void Player::statusChanged(QMediaPlayer::MediaStatus status)
+{
+    updateCursor(status);
+
+    switch (status) {
+    case QMediaPlayer::UnknownMediaStatus:
+    case QMediaPlayer::NoMedia:
+    case QMediaPlayer::LoadedMedia:
+    case QMediaPlayer::BufferingMedia:
+    case QMediaPlayer::BufferedMedia:
+        setStatusText(QString());
+        break;
+    case QMediaPlayer::LoadingMedia:
+        setStatusText(tr("Loading..."));
+        break;
+    case QMediaPlayer::StalledMedia:
+        setStatusText(tr("Media Stalled"));
+        break;
+    case QMediaPlayer::EndOfMedia:
+        QApplication::alert(this, 0);
+        break;
+    case QMediaPlayer::InvalidMedia:
+        displayErrorMessage();
+        break;
+    }
+}
+
+void Player::updateCursor(QMediaPlayer::MediaStatus status)
+{
+    if (status == QMediaPlayer::LoadingMedia || status == QMediaPlayer::BufferingMedia
+        || status == QMediaPlayer::StalledMedia)
+        setCursor(Qt::BusyCursor);
+    else
+        unsetCursor();
+}
+
+void Player::bufferingProgress(int progress)
+{
+    setStatusText(tr("Buffering %4%").arg(progress));
+}
+
+void Player::videoAvailableChanged(bool available)
+{
+    if (available) {
+        connect(fullScreenButton, &QPushButton::clicked, videoWidget,
+                &QVideoWidget::setFullScreen, Qt::UniqueConnection);
+        connect(videoWidget, &QVideoWidget::fullScreenChanged, fullScreenButton,
+                &QPushButton::setChecked, Qt::UniqueConnection);
+        if (fullScreenButton->isChecked())
+            videoWidget->setFullScreen(true);
+    } else {
+        disconnect(fullScreenButton, &QPushButton::clicked, videoWidget,
+                   &QVideoWidget::setFullScreen);
+        disconnect(videoWidget, &QVideoWidget::fullScreenChanged, fullScreenButton,
+                   &QPushButton::setChecked);
+        videoWidget->setFullScreen(false);
+    }
+}
+
+void Player::displayErrorMessage()
+{
+    setStatusText(mediaPlayer->errorString());
+}
+
+void Player::addToPlaylist(const QStringList &)
+{
+}
+
+void Player::setTrackText(const QString &text)
+{
+    trackInfo = text;
+    updateTitle();
+}
+
+void Player::setStatusText(const QString &text)
+{
+    statusInfo = text;
+    updateTitle();
+}
+
+void Player::updateTitle()
+{
+    if (statusInfo.isEmpty())
+        setWindowTitle(trackInfo);
+    else
+        setWindowTitle(QStringLiteral("%1 | %2").arg(trackInfo, statusInfo));
+}
+
+void Player::updatePositionText(qint64 seconds)
+{
+    timeLabel->setText(positionText(seconds, durationSeconds));
+}

@@ -1,0 +1,65 @@
+#ifndef PLAYER_H
+#define PLAYER_H
+
+#include <QMainWindow>
+#include <QMediaPlayer>
+#include <QModelIndex>
+#include <QString>
+#include <QStringList>
+
+class QLabel;
+class QPushButton;
+class QSlider;
+class VideoWidget;
+
+// A window that plays one recorded video. Its title is the status line:
+// the track, then what the media player is doing or what went wrong.
+// It deletes itself when closed.
+class Player : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    Player(QWidget *parent, const QString &fileName);
+
+    QSize sizeHint() const override;
+
+signals:
+    void fullScreenChanged(bool fullScreen);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private slots:
+    void open();
+    void durationChanged(qint64 duration);
+    void positionChanged(qint64 progress);
+    void metaDataChanged();
+    void previousClicked();
+    void seek(int seconds);
+    void jump(const QModelIndex &index);
+    void statusChanged(QMediaPlayer::MediaStatus status);
+    void bufferingProgress(int progress);
+    void videoAvailableChanged(bool available);
+    void displayErrorMessage();
+    void addToPlaylist(const QStringList &fileNames);
+
+private:
+    void updateCursor(QMediaPlayer::MediaStatus status);
+    void setTrackText(const QString &text);
+    void setStatusText(const QString &text);
+    void updateTitle();
+    void updatePositionText(qint64 seconds);
+
+    const QString fileName;
+    QMediaPlayer *mediaPlayer = nullptr;
+    VideoWidget *videoWidget = nullptr;
+    QSlider *slider = nullptr;
+    QLabel *timeLabel = nullptr;
+    QPushButton *fullScreenButton = nullptr;
+    QString trackInfo;
+    QString statusInfo;
+    qint64 durationSeconds = 0;
+};
+
+#endif

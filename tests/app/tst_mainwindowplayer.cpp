@@ -1,0 +1,128 @@
+#include "framelabel.h"
+#include "globalsettings.h"
+#include "mainwindow.h"
+#include "mainwindowrig.h"
+#include "photorecord.h"
+#include "photoview.h"
+#include "player.h"
+
+#include <QAction>
+#include <QMediaPlayer>
+#include <QPointer>
+#include <QStandardItemModel>
+#include <QTabWidget>
+#include <QTimer>
+#include <QtTest>
+
+class TestMainWindowPlayer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void recordedVideoPlays();
+
+private:
+    void startCamera();
+    QString recordVideo();
+    Player *doubleClickEntry(int row);
+    PhotoView *videos() const { return window->findChild<PhotoView *>("VideolistView"); }
+
+    std::unique_ptr<MainWindowRig> rig;
+    std::unique_ptr<MainWindow> window;
+};
+
+void TestMainWindowPlayer::init()
+{
+    rig = std::make_unique<MainWindowRig>();
+    GlobalSettings *settings = GlobalSettings::instance();
+    settings->showDateTimeString = false;
+    settings->lastDeviceType = 0;
+    settings->videoSize = QSize(640, 480);
+}
+
+void TestMainWindowPlayer::cleanup()
+{
+    window.reset();
+    rig.reset();
+}
+
+void TestMainWindowPlayer::startCamera()
+{
+    rig->attach(0, 0x1908, 0x3256);
+    window = std::make_unique<MainWindow>();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    MainWindowRig::tick(window.get());
+    FrameLabel *frame = window->findChild<FrameLabel *>("frameLabel");
+    QTRY_VERIFY_WITH_TIMEOUT(!frame->pixmap(Qt::ReturnByValue).isNull(), 15000);
+}
+
+// Two seconds of the scripted camera, as the user records them.
+QString TestMainWindowPlayer::recordVideo()
+{
+    QAction *video = MainWindowRig::action(window.get(), "actionVideo");
+    QTimer *blink = MainWindowRig::timer(window.get(), "iconTimer");
+    const int rows = videos()->model()->rowCount();
+    video->setChecked(true);
+    if (!QTest::qWaitFor([blink] { return blink->isActive(); }, 10000))
+        return QString();
+    QTest::qWait(2000);
+    video->setChecked(false);
+    if (!QTest::qWaitFor([this, rows] { return videos()->model()->rowCount() == rows + 1; }, 10000))
+        return QString();
+    return videos()->records.last()->filePath;
+}
+
+Player *TestMainWindowPlayer::doubleClickEntry(int row)
+{
+    window->findChild<QTabWidget *>("tabWidget")->setCurrentWidget(
+        window->findChild<QWidget *>("videotab"));
+    videos()->doItemsLayout();
+    const QPoint entry = videos()->visualRect(videos()->model()->index(row, 0)).center();
+    const QList<Player *> before = videos()->findChildren<Player *>();
+    QTest::mouseClick(videos()->viewport(), Qt::LeftButton, Qt::NoModifier, entry);
+    QTest::mouseDClick(videos()->viewport(), Qt::LeftButton, Qt::NoModifier, entry);
+    for (Player *player : videos()->findChildren<Player *>()) {
+        if (!before.contains(player))
+            return player;
+    }
+    return nullptr;
+}
+
+void TestMainWindowPlayer::recordedVideoPlays()
+{
+    startCamera();
+    const QString path = recordVideo();
+    QVERIFY(!path.isEmpty());
+    const int row = videos()->model()->rowCount() - 1;
+
+    QPointer<Player> player = doubleClickEntry(row);
+    QVERIFY(player);
+    QVERIFY(player->isVisible());
+    QMediaPlayer *media = player->findChild<QMediaPlayer *>();
+    QCOMPARE(media->media().request().url(), QUrl::fromLocalFile(path));
+    QTRY_COMPARE_WITH_TIMEOUT(media->state(), QMediaPlayer::PlayingState, 20000);
+    // Its length is the frames written at the rate measured before, which a
+    // busy machine makes shorter than the time recorded.
+    QTRY_VERIFY_WITH_TIMEOUT(media->duration() > 0, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(media->position() > 0, 20000);
+    QCOMPARE(player->windowTitle(), path);
+    QTRY_COMPARE_WITH_TIMEOUT(media->mediaStatus(), QMediaPlayer::EndOfMedia, 20000);
+
+    // Closing gives the player back at once; the list and its file stay.
+    QVERIFY(player->close());
+    QTRY_VERIFY(player.isNull());
+    QCOMPARE(videos()->records.last()->filePath, path);
+    QVERIFY(QFile::exists(path));
+
+    // A player still open when the main window closes goes with it.
+    QPointer<Player> second = doubleClickEntry(row);
+    QVERIFY(second);
+    QVERIFY(window->close());
+    QTRY_VERIFY(second.isNull());
+}
+
+QTEST_MAIN(TestMainWindowPlayer)
+#include "tst_mainwindowplayer.moc"

@@ -1,0 +1,339 @@
+#include "modalanswerer.h"
+#include "player.h"
+#include "playercontrols.h"
+#include "recordedvideo.h"
+#include "videowidget.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QMediaPlayer>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QStyle>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+constexpr int playTimeout = 20000;
+
+QImage iconImage(const QIcon &icon)
+{
+    return icon.pixmap(16, 16).toImage();
+}
+
+} // namespace
+
+class TestPlayer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void window();
+    void playsToTheEnd();
+    void unplayableFile_data();
+    void unplayableFile();
+    void pauseResumesAndStopRewinds();
+    void heldSliderStaysPut();
+    void onlyDraggingSeeks();
+    void rateChoice();
+    void fullScreenFollowsTheVideo();
+    void closeStopsAndFrees();
+
+private:
+    // A player for the file, shown; it deletes itself when closed.
+    Player *open(const QString &path);
+    QMediaPlayer *media() const { return player->findChild<QMediaPlayer *>(); }
+    QSlider *slider() const { return player->findChild<QSlider *>(); }
+    QLabel *timeLabel() const { return player->findChild<QLabel *>(); }
+    QPushButton *fullScreenButton() const { return player->findChild<QPushButton *>(); }
+    VideoWidget *video() const { return player->findChild<VideoWidget *>(); }
+    PlayerControls *controls() const { return player->findChild<PlayerControls *>(); }
+    // The row of the controls: stop, previous, play, next, rate box.
+    QToolButton *controlButton(int position) const;
+    QComboBox *rateBox() const { return controls()->findChild<QComboBox *>(); }
+
+    QTemporaryDir folder;
+    QString video25;   // 2.5 s: 75 frames at 30 per second
+    QPointer<Player> player;
+};
+
+void TestPlayer::initTestCase()
+{
+    QVERIFY(folder.isValid());
+    video25 = folder.filePath("250101120000000.avi");
+    QVERIFY(recordVideo(video25, 75));
+}
+
+void TestPlayer::cleanup()
+{
+    delete player;
+}
+
+Player *TestPlayer::open(const QString &path)
+{
+    player = new Player(nullptr, path);
+    player->show();
+    if (!QTest::qWaitForWindowExposed(player))
+        return nullptr;
+    return player;
+}
+
+QToolButton *TestPlayer::controlButton(int position) const
+{
+    return qobject_cast<QToolButton *>(controls()->layout()->itemAt(position)->widget());
+}
+
+void TestPlayer::window()
+{
+    QVERIFY(open(video25));
+
+    QCOMPARE(player->sizeHint(), QSize(640, 480));
+    QCOMPARE(iconImage(player->windowIcon()),
+             iconImage(player->style()->standardIcon(QStyle::SP_MediaPlay)));
+    QVERIFY(player->testAttribute(Qt::WA_DeleteOnClose));
+
+    auto *grid = qobject_cast<QGridLayout *>(player->centralWidget()->layout());
+    QVERIFY(grid);
+    QCOMPARE(grid->rowCount(), 3);
+    QCOMPARE(grid->columnCount(), 1);
+    QCOMPARE(grid->itemAtPosition(0, 0)->widget(), video());
+    QLayout *sliderRow = grid->itemAtPosition(1, 0)->layout();
+    QCOMPARE(sliderRow->itemAt(0)->widget(), slider());
+    QCOMPARE(sliderRow->itemAt(1)->widget(), timeLabel());
+    QLayout *controlRow = grid->itemAtPosition(2, 0)->layout();
+    QCOMPARE(controlRow->itemAt(0)->widget(), controls());
+    QCOMPARE(controlRow->itemAt(1)->widget(), fullScreenButton());
+    QCOMPARE(grid->rowStretch(0), 30);
+    QCOMPARE(grid->rowStretch(1), 1);
+    QCOMPARE(grid->rowStretch(2), 0);
+    QVERIFY(video()->height() > player->height() / 2);
+
+    QCOMPARE(slider()->orientation(), Qt::Horizontal);
+    QPushButton *button = fullScreenButton();
+    QVERIFY(!button->isVisible());
+    QVERIFY(button->isCheckable());
+    QCOMPARE(button->text(), QStringLiteral("FullScreen mode"));
+    QCOMPARE(iconImage(button->icon()), iconImage(QIcon(":/new/res/32/fullscreen.png")));
+    QVERIFY(!button->icon().isNull());
+}
+
+void TestPlayer::playsToTheEnd()
+{
+    QVERIFY(open(video25));
+    // Loading started while the window was made.
+    QCOMPARE(player->windowTitle(), video25 + " | Loading...");
+    QCOMPARE(player->cursor().shape(), Qt::BusyCursor);
+
+    QStringList titles{player->windowTitle()};
+    QList<Qt::CursorShape> cursors{player->cursor().shape()};
+    connect(player, &QWidget::windowTitleChanged, this, [&](const QString &title) {
+        titles.append(title);
+        cursors.append(player->cursor().shape());
+    });
+    QSignalSpy positions(media(), &QMediaPlayer::positionChanged);
+    QSignalSpy statuses(media(), &QMediaPlayer::mediaStatusChanged);
+    QStringList labels;
+    QStringList expectedLabels;
+    connect(media(), &QMediaPlayer::positionChanged, this, [&](qint64 position) {
+        labels.append(timeLabel()->text());
+        expectedLabels.append(QStringLiteral("00:%1 / 00:%2")
+                                  .arg(position / 1000, 2, 10, QChar('0'))
+                                  .arg(media()->duration() / 1000, 2, 10, QChar('0')));
+    });
+
+    QTRY_COMPARE_WITH_TIMEOUT(media()->state(), QMediaPlayer::PlayingState, playTimeout);
+    QVERIFY(controlButton(0)->isEnabled());
+    QTRY_COMPARE_WITH_TIMEOUT(media()->mediaStatus(), QMediaPlayer::EndOfMedia, playTimeout);
+
+    QCOMPARE(media()->duration(), qint64(2500));
+    QCOMPARE(slider()->maximum(), 2);
+    QVERIFY(positions.count() >= 2);
+    for (int i = 1; i < positions.count(); ++i)
+        QVERIFY(positions.at(i).at(0).toLongLong() >= positions.at(i - 1).at(0).toLongLong());
+    QVERIFY(positions.last().at(0).toLongLong() >= 2000);
+    QCOMPARE(labels, expectedLabels);
+    QCOMPARE(timeLabel()->text(), QStringLiteral("00:02 / 00:02"));
+    QCOMPARE(slider()->value(), 2);
+
+    QList<int> seen;
+    for (const QList<QVariant> &status : qAsConst(statuses))
+        seen.append(status.at(0).toInt());
+    QVERIFY(seen.contains(QMediaPlayer::BufferedMedia));
+    QCOMPARE(seen.last(), int(QMediaPlayer::EndOfMedia));
+
+    // The file has no title of its own: its name stays, and the end of the
+    // video changes nothing in it.
+    QCOMPARE(titles, (QStringList{video25 + " | Loading...", video25}));
+    QCOMPARE(cursors, (QList<Qt::CursorShape>{Qt::BusyCursor, Qt::ArrowCursor}));
+    QCOMPARE(player->cursor().shape(), Qt::ArrowCursor);
+    QTRY_COMPARE(media()->state(), QMediaPlayer::StoppedState);
+    QVERIFY(!controlButton(0)->isEnabled());
+}
+
+void TestPlayer::unplayableFile_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("exists");
+
+    QByteArray noise(8192, '\0');
+    for (int i = 0; i < noise.size(); ++i)
+        noise[i] = char((i * 7919 + 13) % 251);
+    QTest::newRow("noise") << noise << true;
+    QTest::newRow("text") << QByteArray("not a video at all\n") << true;
+    QTest::newRow("empty") << QByteArray() << true;
+    QTest::newRow("missing") << QByteArray() << false;
+}
+
+void TestPlayer::unplayableFile()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, exists);
+
+    const QString path = folder.filePath(QStringLiteral("%1.avi").arg(QTest::currentDataTag()));
+    if (exists) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(content), qint64(content.size()));
+    }
+    QStringList boxTexts;
+    QStringList boxTitles;
+    ModalAnswerer answerer({ModalAnswerer::acceptEveryMessageBox(&boxTexts, &boxTitles)});
+
+    QVERIFY(open(path));
+    QTRY_VERIFY_WITH_TIMEOUT(!media()->errorString().isEmpty(), playTimeout);
+    QTRY_COMPARE(player->windowTitle(), path + " | " + media()->errorString());
+
+    QTest::qWait(200);
+    QCOMPARE(player->windowTitle(), path + " | " + media()->errorString());
+    QCOMPARE(boxTexts, QStringList());
+    QCOMPARE(player->cursor().shape(), Qt::ArrowCursor);
+    QCOMPARE(media()->state(), QMediaPlayer::StoppedState);
+}
+
+void TestPlayer::pauseResumesAndStopRewinds()
+{
+    QVERIFY(open(video25));
+    QTRY_VERIFY_WITH_TIMEOUT(media()->position() >= 700, playTimeout);
+
+    QTest::mouseClick(controlButton(2), Qt::LeftButton);
+    QTRY_COMPARE(media()->state(), QMediaPlayer::PausedState);
+    QCOMPARE(controls()->state(), QMediaPlayer::PausedState);
+    QVERIFY(controlButton(0)->isEnabled());
+    const qint64 pausedAt = media()->position();
+    QVERIFY(pausedAt >= 700);
+    QTest::qWait(300);
+    QVERIFY(qAbs(media()->position() - pausedAt) < 100);
+
+    QTest::mouseClick(controlButton(2), Qt::LeftButton);
+    QTRY_COMPARE(media()->state(), QMediaPlayer::PlayingState);
+    QVERIFY2(media()->position() >= pausedAt - 100,
+             qPrintable(QString("%1 after %2").arg(media()->position()).arg(pausedAt)));
+    QTRY_VERIFY(media()->position() > pausedAt + 100);
+
+    QTest::mouseClick(controlButton(0), Qt::LeftButton);
+    QTRY_COMPARE(media()->state(), QMediaPlayer::StoppedState);
+    QCOMPARE(media()->position(), qint64(0));
+    QTRY_COMPARE(slider()->value(), 0);
+    QCOMPARE(timeLabel()->text(), QStringLiteral("00:00 / 00:02"));
+    QVERIFY(!controlButton(0)->isEnabled());
+}
+
+void TestPlayer::heldSliderStaysPut()
+{
+    QVERIFY(open(video25));
+    QTRY_COMPARE_WITH_TIMEOUT(media()->state(), QMediaPlayer::PlayingState, playTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(slider()->maximum(), 2, playTimeout);
+    media()->pause();
+    QTRY_COMPARE(media()->state(), QMediaPlayer::PausedState);
+    slider()->setValue(0);
+
+    slider()->setSliderDown(true);
+    media()->setPosition(2000);
+    QTRY_COMPARE(timeLabel()->text(), QStringLiteral("00:02 / 00:02"));
+    QCOMPARE(slider()->value(), 0);
+
+    slider()->setSliderDown(false);
+    media()->setPosition(1000);
+    QTRY_COMPARE(slider()->value(), 1);
+    QCOMPARE(timeLabel()->text(), QStringLiteral("00:01 / 00:02"));
+}
+
+void TestPlayer::onlyDraggingSeeks()
+{
+    QVERIFY(open(video25));
+    QTRY_COMPARE_WITH_TIMEOUT(media()->state(), QMediaPlayer::PlayingState, playTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(slider()->maximum(), 2, playTimeout);
+    media()->pause();
+    QTRY_COMPARE(media()->state(), QMediaPlayer::PausedState);
+    const qint64 before = media()->position();
+
+    slider()->setValue(1);
+    QTest::qWait(200);
+    QCOMPARE(media()->position(), before);
+
+    slider()->setSliderDown(true);
+    slider()->setSliderPosition(2);
+    slider()->setSliderDown(false);
+    QTRY_VERIFY(media()->position() >= 1900);
+    QTRY_COMPARE(timeLabel()->text(), QStringLiteral("00:02 / 00:02"));
+}
+
+void TestPlayer::rateChoice()
+{
+    QVERIFY(open(video25));
+    QTRY_COMPARE_WITH_TIMEOUT(media()->state(), QMediaPlayer::PlayingState, playTimeout);
+    QCOMPARE(media()->playbackRate(), 1.0);
+
+    QComboBox *box = rateBox();
+    box->showPopup();
+    QTRY_VERIFY(box->view()->isVisible());
+    box->view()->setCurrentIndex(box->model()->index(2, 0));
+    QTest::keyClick(box->view(), Qt::Key_Return);
+
+    QCOMPARE(box->currentText(), QStringLiteral("2.0x"));
+    QCOMPARE(media()->playbackRate(), 2.0);
+    QTRY_COMPARE_WITH_TIMEOUT(media()->mediaStatus(), QMediaPlayer::EndOfMedia, playTimeout);
+}
+
+void TestPlayer::fullScreenFollowsTheVideo()
+{
+    QVERIFY(open(video25));
+    QTRY_VERIFY_WITH_TIMEOUT(media()->isVideoAvailable(), playTimeout);
+    media()->pause();
+
+    QTest::mouseDClick(video(), Qt::LeftButton);
+    QVERIFY(video()->isFullScreen());
+    QVERIFY(fullScreenButton()->isChecked());
+
+    QTest::keyClick(video(), Qt::Key_Escape);
+    QVERIFY(!video()->isFullScreen());
+    QVERIFY(!fullScreenButton()->isChecked());
+    QCOMPARE(video()->window(), player.data());
+}
+
+void TestPlayer::closeStopsAndFrees()
+{
+    QVERIFY(open(video25));
+    QTRY_COMPARE_WITH_TIMEOUT(media()->state(), QMediaPlayer::PlayingState, playTimeout);
+    QSignalSpy states(media(), &QMediaPlayer::stateChanged);
+
+    QVERIFY(player->close());
+
+    QCOMPARE(states.count(), 1);
+    QCOMPARE(states.at(0).at(0).value<QMediaPlayer::State>(), QMediaPlayer::StoppedState);
+    QTRY_VERIFY(player.isNull());
+}
+
+QTEST_MAIN(TestPlayer)
+#include "tst_player.moc"
