@@ -4,7 +4,12 @@
 #include "arrow.h"
 #include "diagramtextitem.h"
 #include "drawingstyle.h"
-#include "measuretool.h"
+#include "globalsettings.h"
+#include "measurelabel.h"
+#include "measuretool_angle.h"
+#include "measuretool_halfcircle.h"
+#include "measuretool_line.h"
+#include "measuretool_polyline.h"
 #include "scalecalibration.h"
 
 #include <QGraphicsLineItem>
@@ -40,17 +45,18 @@ DiagramScene::DiagramScene(DrawingStyle *drawStyle, DrawingStyle *textStyle,
 
 DiagramScene::~DiagramScene()
 {
-    discardDrawing();
-    deleteTools();
-    if (undoStack)
-        undoStack->clear();
-    // While the calibration the items read is still here.
-    clear();
+    // While the calibration and the tools the items need are still here.
+    clearPicture();
 }
 
 void DiagramScene::setMode(DiagramScene::Mode mode)
 {
     this->mode = mode;
+}
+
+void DiagramScene::setCalibrationDialog(CalibrationDialog dialog)
+{
+    calibrationDialog = std::move(dialog);
 }
 
 void DiagramScene::record(QGraphicsItem *item)
@@ -62,6 +68,11 @@ void DiagramScene::record(QGraphicsItem *item)
 void DiagramScene::deleteTools()
 {
     currentTool = nullptr;
+    lineTool.reset();
+    polyLineTool.reset();
+    circleTool.reset();
+    halfCircleTool.reset();
+    angleTool.reset();
 }
 
 void DiagramScene::clearPicture()
@@ -77,6 +88,16 @@ void DiagramScene::clearPicture()
 void DiagramScene::setMagnification(double magnification)
 {
     scaleCalibration->setMagnification(magnification);
+    refreshMeasurements();
+}
+
+void DiagramScene::refreshMeasurements()
+{
+    const QList<QGraphicsItem *> all = items();
+    for (QGraphicsItem *item : all) {
+        if (auto *measurement = dynamic_cast<MeasureLabel *>(item))
+            measurement->labelChanged();
+    }
     update();
 }
 
@@ -179,7 +200,10 @@ void DiagramScene::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
         finishFreehand(p);
     } else if (mode == ModeRectangle && rectItem) {
         finishRectangle(p);
-    } else if (mode != ModeCalibrate && currentTool) {
+    } else if (mode == ModeCalibrate) {
+        if (calibrationInProgress())
+            calibrate(p);
+    } else if (currentTool) {
         currentTool->mouseRelease(p);
     }
     QGraphicsScene::mouseReleaseEvent(event);
@@ -213,10 +237,65 @@ void DiagramScene::placeNote()
     emit textInserted(note);
 }
 
+// Tools of the same kind that are still there lost their release; making a
+// new one ends them.
 void DiagramScene::pressTool()
 {
-    if (currentTool)
-        currentTool->mousePress(pressPoint);
+    switch (mode) {
+    case ModeAnyAngleLine:
+    case ModeCalibrate:
+        lineTool = std::make_unique<MeasureTool_Line>(this, mode == ModeAnyAngleLine);
+        currentTool = lineTool.get();
+        break;
+    case ModeContinuousLine:
+        if (!polyLineTool)
+            polyLineTool = std::make_unique<MeasureTool_PolyLine>(this);
+        currentTool = polyLineTool.get();
+        break;
+    case ModeDiameterCircle:
+        circleTool = std::make_unique<MeasureTool_Circle>(this);
+        currentTool = circleTool.get();
+        break;
+    case ModeRadiusCircle:
+        halfCircleTool = std::make_unique<MeasureTool_HalfCircle>(this);
+        currentTool = halfCircleTool.get();
+        break;
+    case ModeThreePointsAngle:
+        if (!angleTool)
+            angleTool = std::make_unique<MeasureTool_Angle>(this);
+        currentTool = angleTool.get();
+        break;
+    default:
+        return;
+    }
+    currentTool->mousePress(pressPoint);
+}
+
+bool DiagramScene::calibrationInProgress() const
+{
+    return lineTool && currentTool == lineTool.get() && lineTool->isCalibration()
+           && lineTool->inProgress();
+}
+
+void DiagramScene::calibrate(const QPointF &end)
+{
+    // The value is the line's as it ends here, not as it was last painted.
+    lineTool->mouseMove(end);
+    const double measured = lineTool->measuredValue();
+    const std::optional<CalibrationResult> result =
+        calibrationDialog ? calibrationDialog(measured) : std::nullopt;
+    if (result)
+        applyCalibration(*result);
+    // Records nothing and ends all tools, the calibration line with them.
+    if (lineTool && currentTool == lineTool.get())
+        lineTool->mouseRelease(end);
+}
+
+void DiagramScene::applyCalibration(const CalibrationResult &result)
+{
+    if (result.useAsCapture)
+        GlobalSettings::instance()->setSystemMagnification(result.magnification);
+    emit localMagnificationChanged(result.magnification);
 }
 
 bool DiagramScene::finishLine(const QPointF &end)

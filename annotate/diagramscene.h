@@ -5,11 +5,18 @@
 #include <QPointF>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 class DiagramTextItem;
 class DrawingStyle;
 class MeasureTool;
+class MeasureTool_Angle;
+class MeasureTool_Circle;
+class MeasureTool_HalfCircle;
+class MeasureTool_Line;
+class MeasureTool_PolyLine;
 class QGraphicsLineItem;
 class QGraphicsPathItem;
 class QGraphicsRectItem;
@@ -43,6 +50,18 @@ public:
     };
     Q_ENUM(Mode)
 
+    // What the calibration dialog answers: the picture's new magnification,
+    // and whether it also becomes the capture magnification.
+    struct CalibrationResult
+    {
+        float magnification = 0.0f;
+        bool useAsCapture = false;
+    };
+    // Asks for the real size of a calibration line that measured the given
+    // value in the current unit, while the line is still shown; nothing when
+    // the user cancelled.
+    using CalibrationDialog = std::function<std::optional<CalibrationResult>(double measured)>;
+
     // The styles belong to the window and must outlive the scene. The
     // commands on the undo stack refer to this scene's items, so the scene
     // clears the stack when it goes.
@@ -53,15 +72,24 @@ public:
     Mode currentMode() const { return mode; }
     ScaleCalibration *calibration() const { return scaleCalibration.get(); }
 
+    // Run at the release that finishes a calibration line. Without one the
+    // line goes and nothing changes.
+    void setCalibrationDialog(CalibrationDialog dialog);
+
     // Pushes a finished annotation, already in the scene, onto the undo stack.
     void record(QGraphicsItem *item);
-    // Ends every measuring tool; what they drew and recorded stays.
+    // Ends every measuring tool: what they recorded stays, what they had not
+    // finished goes with them.
     void deleteTools();
     // Takes everything off the scene, the picture too, before another picture
     // is shown: the drawing in progress, the tools, the undo history and all
     // items. Clear the scene only this way.
     void clearPicture();
+    // The picture's magnification, with its pixels per metre.
     void setMagnification(double magnification);
+    // To be called after the measurement unit or the calibration changed:
+    // the measurement labels, and so their items' bounds, change with them.
+    void refreshMeasurements();
     bool hasSelectedItemOfType(int type) const;
 
 public slots:
@@ -84,6 +112,9 @@ private:
     void startFreehand();
     void placeNote();
     void pressTool();
+    bool calibrationInProgress() const;
+    void calibrate(const QPointF &end);
+    void applyCalibration(const CalibrationResult &result);
     bool finishLine(const QPointF &end);
     void finishFreehand(const QPointF &end);
     void finishRectangle(const QPointF &end);
@@ -101,8 +132,14 @@ private:
     std::unique_ptr<QPainterPath> freehandPath;
     QGraphicsPathItem *freehandItem = nullptr;
     QGraphicsRectItem *rectItem = nullptr;
+    std::unique_ptr<MeasureTool_Line> lineTool;
+    std::unique_ptr<MeasureTool_PolyLine> polyLineTool;
+    std::unique_ptr<MeasureTool_Circle> circleTool;
+    std::unique_ptr<MeasureTool_HalfCircle> halfCircleTool;
+    std::unique_ptr<MeasureTool_Angle> angleTool;
     std::unique_ptr<ScaleCalibration> scaleCalibration;
     QPointer<QUndoStack> undoStack;
+    CalibrationDialog calibrationDialog;
 };
 
 #endif

@@ -6,6 +6,8 @@
 #include <optional>
 
 class DiagramScene;
+class DrawingStyle;
+class QGraphicsLineItem;
 
 // Turns the scene's mouse events in a measuring mode into a measurement
 // item. The scene makes and owns the tools and forwards presses, moves and
@@ -25,10 +27,15 @@ public:
     bool inProgress() const { return anchorPoint.has_value(); }
 
 protected:
-    explicit MeasureTool(DiagramScene *scene)
-        : scene(scene)
-    {
-    }
+    explicit MeasureTool(DiagramScene *scene);
+
+    // The scene's measurement style, which new items copy.
+    const DrawingStyle &measureStyle() const;
+    // Starts a measurement at the press: the item's line from there to
+    // there, in the scene.
+    void startLine(QGraphicsLineItem *item, const QPointF &pos);
+    // Draws the line of the measurement in progress out to the pointer.
+    void dragLine(QGraphicsLineItem *item, const QPointF &pos) const;
 
     DiagramScene *const scene;
     // Where the measurement in progress started.

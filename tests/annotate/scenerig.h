@@ -21,7 +21,18 @@ public:
 
     // Shows the view and waits until it takes input.
     bool show();
+    // Bottom first.
     QList<QGraphicsItem *> annotations() const;
+    template <typename T>
+    QList<T *> itemsOf() const
+    {
+        QList<T *> found;
+        for (QGraphicsItem *item : annotations()) {
+            if (T *wanted = dynamic_cast<T *>(item))
+                found.append(wanted);
+        }
+        return found;
+    }
 
     // The font the program sets at start-up, which the styles copy.
     static void useProgramFont();

@@ -1,5 +1,7 @@
 #include "arrow.h"
 #include "diagramtextitem.h"
+#include "globalsettings.h"
+#include "measureline.h"
 #include "scenerig.h"
 
 #include <QGraphicsLineItem>
@@ -15,17 +17,6 @@ Q_DECLARE_METATYPE(DiagramScene::Mode)
 Q_DECLARE_METATYPE(Qt::MouseButton)
 
 namespace {
-
-template <typename T>
-QList<T *> itemsOf(const SceneRig &rig)
-{
-    QList<T *> found;
-    for (QGraphicsItem *item : rig.annotations()) {
-        if (T *wanted = dynamic_cast<T *>(item))
-            found.append(wanted);
-    }
-    return found;
-}
 
 void processDeferredDeletes()
 {
@@ -59,6 +50,9 @@ private slots:
     void pressWithoutReleaseDiscardsTheDrawing();
     void freehandInProgressGoesWithTheScene();
     void clearPictureTakesEverything();
+    void calibration_data();
+    void calibration();
+    void calibrationNeedsItsOwnLine();
 
 private:
     DiagramTextItem *placeNote(const QPointF &at, const QString &text);
@@ -69,6 +63,8 @@ private:
 
 void TestDiagramScene::initTestCase()
 {
+    QCoreApplication::setOrganizationName(QStringLiteral("ZezozarOvaz"));
+    QCoreApplication::setApplicationName(QStringLiteral("ZezozarOvaz"));
     qRegisterMetaType<QGraphicsTextItem *>();
     SceneRig::useProgramFont();
 }
@@ -124,7 +120,7 @@ void TestDiagramScene::lines()
     rig->scene.setMode(mode);
     rig->mouse.drag(QPointF(10, 10), to);
 
-    const QList<QGraphicsLineItem *> lines = itemsOf<QGraphicsLineItem>(*rig);
+    const QList<QGraphicsLineItem *> lines = rig->itemsOf<QGraphicsLineItem>();
     QCOMPARE(lines.size(), kept ? 1 : 0);
     QCOMPARE(rig->undoStack.count(), kept ? 1 : 0);
     if (!kept)
@@ -148,7 +144,7 @@ void TestDiagramScene::rectangleSpansBothCorners()
     rig->mouse.move(QPointF(20, 10));
     rig->mouse.release(QPointF(20, 10));
 
-    const QList<QGraphicsRectItem *> rects = itemsOf<QGraphicsRectItem>(*rig);
+    const QList<QGraphicsRectItem *> rects = rig->itemsOf<QGraphicsRectItem>();
     QCOMPARE(rects.size(), 1);
     QCOMPARE(rects.first()->rect(), QRectF(20, 10, 30, 30));
     QCOMPARE(rects.first()->brush().style(), Qt::NoBrush);
@@ -164,7 +160,7 @@ void TestDiagramScene::freehandFollowsThePointer()
     rig->mouse.move(QPointF(30, 30));
     rig->mouse.release(QPointF(40, 30));
 
-    const QList<QGraphicsPathItem *> paths = itemsOf<QGraphicsPathItem>(*rig);
+    const QList<QGraphicsPathItem *> paths = rig->itemsOf<QGraphicsPathItem>();
     QCOMPARE(paths.size(), 1);
     const QPainterPath path = paths.first()->path();
     QCOMPARE(path.elementCount(), 4);
@@ -176,7 +172,7 @@ void TestDiagramScene::freehandFollowsThePointer()
 
     // A click alone leaves a path of one point, as one more undo step.
     rig->mouse.click(QPointF(100, 100));
-    QCOMPARE(itemsOf<QGraphicsPathItem>(*rig).size(), 2);
+    QCOMPARE(rig->itemsOf<QGraphicsPathItem>().size(), 2);
     QCOMPARE(rig->undoStack.count(), 2);
 }
 
@@ -275,7 +271,7 @@ void TestDiagramScene::undoRedoAndANewPush()
     rig->undoStack.undo();
     QCOMPARE(rig->annotations().size(), 1);
     rig->undoStack.redo();
-    QList<QGraphicsLineItem *> lines = itemsOf<QGraphicsLineItem>(*rig);
+    QList<QGraphicsLineItem *> lines = rig->itemsOf<QGraphicsLineItem>();
     QCOMPARE(lines.size(), 2);
     QCOMPARE(lines.at(1)->line(), QLineF(10, 40, 100, 40));
     QCOMPARE(lines.at(1)->pos(), QPointF(0, 0));
@@ -410,6 +406,93 @@ void TestDiagramScene::clearPictureTakesEverything()
     rig->mouse.move(QPointF(120, 130));
     rig->mouse.release(QPointF(120, 130));
     QVERIFY(rig->scene.items().isEmpty());
+    QCOMPARE(rig->undoStack.count(), 0);
+}
+
+void TestDiagramScene::calibration_data()
+{
+    QTest::addColumn<bool>("withDialog");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<bool>("useAsCapture");
+    QTest::newRow("no dialog yet") << false << false << false;
+    QTest::newRow("cancelled") << true << false << false;
+    QTest::newRow("accepted for the picture") << true << true << false;
+    QTest::newRow("accepted for capture too") << true << true << true;
+}
+
+void TestDiagramScene::calibration()
+{
+    QFETCH(bool, withDialog);
+    QFETCH(bool, accepted);
+    QFETCH(bool, useAsCapture);
+    GlobalSettings *settings = GlobalSettings::instance();
+    settings->systemMagnification = 7.0f;
+    QSignalSpy captureChanged(settings, &GlobalSettings::MagnificationChanged);
+    QSignalSpy pictureChanged(&rig->scene, &DiagramScene::localMagnificationChanged);
+    rig->scene.setMagnification(0.99);
+    placeNote(QPointF(300, 200), QStringLiteral("kept"));
+    commitNote();
+
+    QList<double> asked;
+    bool lineShown = false;
+    if (withDialog) {
+        rig->scene.setCalibrationDialog([&](double measured) -> std::optional<DiagramScene::CalibrationResult> {
+            asked.append(measured);
+            lineShown = rig->itemsOf<MeasureLine>().size() == 1;
+            if (!accepted)
+                return std::nullopt;
+            return DiagramScene::CalibrationResult{264.58f, useAsCapture};
+        });
+    }
+    rig->scene.setMode(DiagramScene::ModeCalibrate);
+    rig->mouse.press(QPointF(100, 100));
+    rig->mouse.move(QPointF(150, 100));
+    rig->mouse.release(QPointF(200, 100));
+
+    if (withDialog) {
+        // The line as it ended, shown while the dialog asks.
+        QCOMPARE(asked.size(), 1);
+        QVERIFY2(qAbs(asked.first() - 0.8819444) < 1e-6, qPrintable(QString::number(asked.first(), 'f', 7)));
+        QVERIFY(lineShown);
+    }
+    QCOMPARE(pictureChanged.count(), accepted ? 1 : 0);
+    if (accepted)
+        QCOMPARE(pictureChanged.first().first().toFloat(), 264.58f);
+    QCOMPARE(captureChanged.count(), useAsCapture ? 1 : 0);
+    QCOMPARE(settings->systemMagnification, useAsCapture ? 264.58f : 7.0f);
+
+    // The line goes, the note stays, and nothing is left to undo but the note.
+    QVERIFY(rig->itemsOf<MeasureLine>().isEmpty());
+    QCOMPARE(rig->itemsOf<DiagramTextItem>().size(), 1);
+    QCOMPARE(rig->undoStack.count(), 1);
+}
+
+void TestDiagramScene::calibrationNeedsItsOwnLine()
+{
+    int asked = 0;
+    rig->scene.setCalibrationDialog([&asked](double) -> std::optional<DiagramScene::CalibrationResult> {
+        ++asked;
+        return std::nullopt;
+    });
+    rig->scene.setMode(DiagramScene::ModeCalibrate);
+    rig->mouse.click(QPointF(100, 100), Qt::RightButton);
+    // A line pressed in another mode is no calibration line.
+    rig->scene.setMode(DiagramScene::ModeAnyAngleLine);
+    rig->mouse.press(QPointF(10, 10));
+    rig->mouse.move(QPointF(60, 10));
+    rig->scene.setMode(DiagramScene::ModeCalibrate);
+    rig->mouse.release(QPointF(60, 10));
+    QCOMPARE(asked, 0);
+
+    // Pressed in calibration mode and released in another, it goes without
+    // a question and without an undo step.
+    rig->scene.setMode(DiagramScene::ModeCalibrate);
+    rig->mouse.press(QPointF(100, 100));
+    rig->mouse.move(QPointF(200, 100));
+    rig->scene.setMode(DiagramScene::ModeArrow);
+    rig->mouse.release(QPointF(200, 100));
+    QCOMPARE(asked, 0);
+    QVERIFY(rig->itemsOf<MeasureLine>().isEmpty());
     QCOMPARE(rig->undoStack.count(), 0);
 }
 
