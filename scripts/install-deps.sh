@@ -10,6 +10,7 @@ packages=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
   libopencv-dev
   libbenchmark-dev
+  fonts-liberation
   imagemagick xvfb xauth
 )
 

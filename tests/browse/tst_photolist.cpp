@@ -1,3 +1,4 @@
+#include "allocationwatch.h"
 #include "modalanswerer.h"
 #include "photorecord.h"
 #include "photoview.h"
@@ -17,26 +18,7 @@
 
 #include <memory>
 
-#ifdef __SANITIZE_ADDRESS__
-extern "C" int __sanitizer_install_malloc_and_free_hooks(
-    void (*mallocHook)(const volatile void *, size_t), void (*freeHook)(const volatile void *));
-#endif
-
 namespace {
-
-// The largest single allocation made while watching; only the sanitizer
-// build can see allocations.
-std::size_t largestAllocation = 0;
-bool watchingAllocations = false;
-
-#ifdef __SANITIZE_ADDRESS__
-void noteAllocation(const volatile void *, size_t size)
-{
-    if (watchingAllocations && size > largestAllocation)
-        largestAllocation = size;
-}
-void noteFree(const volatile void *) {}
-#endif
 
 QByteArray be32(quint32 value)
 {
@@ -123,9 +105,6 @@ void TestPhotoList::initTestCase()
     picture.fill(Qt::darkCyan);
     for (int n = 0; n < 3; ++n)
         QVERIFY(picture.save(photo(n)));
-#ifdef __SANITIZE_ADDRESS__
-    __sanitizer_install_malloc_and_free_hooks(noteAllocation, noteFree);
-#endif
 }
 
 void TestPhotoList::init()
@@ -239,15 +218,14 @@ void TestPhotoList::loadList()
         writeFile(listFile(QStringLiteral("PhotolistView")), content);
 
     auto view = makeView();
-    largestAllocation = 0;
-    watchingAllocations = true;
+    AllocationWatch allocations;
     view->loadList();
-    watchingAllocations = false;
+    allocations.stop();
 
     QCOMPARE(listedPaths(*view), listed);
     QCOMPARE(view->model()->rowCount(), listed.size());
     // A claimed length is never trusted beyond what the file holds.
-    QVERIFY2(largestAllocation < 1024 * 1024, QByteArray::number(qulonglong(largestAllocation)));
+    QVERIFY2(allocations.largest() < 1024 * 1024, QByteArray::number(qulonglong(allocations.largest())));
     QVERIFY(!QApplication::overrideCursor());
 }
 
