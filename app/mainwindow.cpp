@@ -361,9 +361,8 @@ void MainWindow::startEngine(const QSize &captureSize, int vid, int pid)
     queueCapacity = engineQueueCapacity;
     controller = std::make_unique<Controller>(deviceIndex, queueCapacity, captureSize.width(),
                                               captureSize.height(), vid, pid);
-    CaptureThread *capture = controller->captureThread;
-    ProcessingThread *processing = controller->processingThread;
-    if (!capture->isCameraOpen())
+    ProcessingThread *processing = controller->processingThread();
+    if (!controller->captureThread()->isCameraOpen())
         return;
 
     connect(processing, &ProcessingThread::newFrame, this, &MainWindow::updateFrame,
@@ -385,36 +384,13 @@ void MainWindow::startEngine(const QSize &captureSize, int vid, int pid)
     ui->actionON->setChecked(GlobalSettings::instance()->showDateTimeString);
     updateCaptureSize();
 
-    capture->start(QThread::IdlePriority);
-    processing->start(QThread::InheritPriority);
+    controller->start();
 }
 
 void MainWindow::disconnectCamera()
 {
-    if (!controller)
-        return;
-
-    CaptureThread *capture = controller->captureThread;
-    ProcessingThread *processing = controller->processingThread;
-    disconnect(processing, &ProcessingThread::newFrame, this, &MainWindow::updateFrame);
-    disconnect(this, &MainWindow::newProcessingFlags, processing,
-               &ProcessingThread::updateProcessingFlags);
-    disconnect(this, &MainWindow::newTaskData, processing, &ProcessingThread::updateTaskData);
-
-    if (processing->isRunning())
-        controller->shutDownProcessingThread();
-    if (capture->isRunning())
-        controller->shutDownCaptureThread();
-    controller->clearFrameQueue();
-
-    // Threads that never started (their camera did not open) are as idle as
-    // finished ones, so they are freed too.
-    if (!capture->isRunning() && !processing->isRunning()) {
-        if (capture->isCameraOpen())
-            controller->releaseCamera();
-        controller->destroyProcessingThread();
-        controller->destroyCaptureThread();
-    }
+    // The engine stops, cuts its connections and frees its threads and the
+    // camera as it goes.
     controller.reset();
 }
 
@@ -463,7 +439,7 @@ void MainWindow::doPreviewSize(QAction *action)
     if (iconTimer->isActive())
         emit stopCapture();
     if (ui->actionVideo->isChecked()) {
-        controller->processingThread->endRecording();
+        controller->processingThread()->endRecording();
         doCaptureVideo(false);
         ui->actionVideo->setChecked(false);
     }
@@ -472,7 +448,7 @@ void MainWindow::doPreviewSize(QAction *action)
     const int width = text.left(star).toInt();
     const QString rest = text.mid(star + 1);
     const int height = rest.section(' ', 0, 0).toInt();
-    controller->captureThread->changeResolution(width, height);
+    controller->captureThread()->changeResolution(width, height);
     updateCaptureSize();
 }
 
@@ -555,7 +531,7 @@ void MainWindow::doCaptureTimer()
 
     // The engine's camera is closed while its loop rests, so that this read
     // has the device to itself; the size change below reopens it.
-    CaptureThread *capture = controller->captureThread;
+    CaptureThread *capture = controller->captureThread();
     const bool wasRunning = capture->isRunning();
     if (wasRunning) {
         capture->requestStop();

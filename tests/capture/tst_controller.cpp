@@ -7,6 +7,18 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+namespace {
+
+QStringList teardownLines()
+{
+    return {"About to stop processing thread...", "Stopping processing thread...",
+            "Processing thread successfully stopped.", "About to stop capture thread...",
+            "Stopping capture thread...", "Capture thread successfully stopped.",
+            "Camera successfully disconnected."};
+}
+
+} // namespace
+
 class ControllerTest : public QObject
 {
     Q_OBJECT
@@ -17,6 +29,7 @@ private slots:
     void shutDownWithFullQueueAndProcessingStopped();
     void teardownLogsInOrder();
     void destroyingTwiceIsHarmless();
+    void shutDownTwiceIsHarmless();
     void captureSizeAfterSizeChange_data();
     void captureSizeAfterSizeChange();
     void recordingOpenAtTeardownIsKept();
@@ -44,8 +57,8 @@ void ControllerTest::constructionReportsRealSize()
     DebugLog log;
     EngineRig rig(script, asked);
     QCOMPARE(log.count(line), 1);
-    QCOMPARE(rig.engine().captureThread->isCameraOpen(), opens);
-    QVERIFY(!rig.engine().captureThread->isRunning());
+    QCOMPARE(rig.engine().captureThread()->isCameraOpen(), opens);
+    QVERIFY(!rig.engine().captureThread()->isRunning());
     QVERIFY(!rig.processing()->isRunning());
     if (!opens)
         return;
@@ -77,9 +90,10 @@ void ControllerTest::shutDownWithFullQueueAndProcessingStopped()
     // Queue full and one more frame waiting in the push.
     QTRY_COMPARE_WITH_TIMEOUT(rig.camera().framesDelivered(), shown + capacity + 1, 10000);
     rig.engine().shutDownCaptureThread();
-    QVERIFY(rig.engine().captureThread->isFinished());
+    QVERIFY(rig.engine().captureThread()->isFinished());
 }
 
+// The rig only destroys the engine: its destructor runs the whole teardown.
 void ControllerTest::teardownLogsInOrder()
 {
     CameraScript script;
@@ -89,17 +103,13 @@ void ControllerTest::teardownLogsInOrder()
     QTRY_VERIFY_WITH_TIMEOUT(rig.frames.size() >= 2, 10000);
     DebugLog log;
     rig.stop();
+    const int delivered = rig.camera().framesDelivered();
+    QTest::qWait(100);
+    QCOMPARE(rig.camera().framesDelivered(), delivered);
     QStringList texts;
     for (const DebugLog::Line &line : log.lines())
         texts.append(line.text);
-    const QStringList expected = {"About to stop processing thread...",
-                                  "Stopping processing thread...",
-                                  "Processing thread successfully stopped.",
-                                  "About to stop capture thread...",
-                                  "Stopping capture thread...",
-                                  "Capture thread successfully stopped.",
-                                  "Camera successfully disconnected."};
-    QCOMPARE(texts, expected);
+    QCOMPARE(texts, teardownLines());
 }
 
 void ControllerTest::destroyingTwiceIsHarmless()
@@ -112,10 +122,29 @@ void ControllerTest::destroyingTwiceIsHarmless()
         controller.destroyCaptureThread();
         controller.destroyProcessingThread();
         controller.destroyCaptureThread();
-        QVERIFY(!controller.captureThread);
-        QVERIFY(!controller.processingThread);
+        QVERIFY(!controller.captureThread());
+        QVERIFY(!controller.processingThread());
     }
     removeScriptedCameras();
+}
+
+void ControllerTest::shutDownTwiceIsHarmless()
+{
+    CameraScript script;
+    script.defaultSize = QSize(160, 120);
+    EngineRig rig(script);
+    rig.start();
+    QTRY_VERIFY_WITH_TIMEOUT(rig.frames.size() >= 2, 10000);
+    rig.engine().shutDown();
+    QVERIFY(!rig.engine().captureThread());
+    QVERIFY(!rig.engine().processingThread());
+    DebugLog log;
+    rig.engine().shutDown();
+    rig.engine().shutDownProcessingThread();
+    rig.engine().shutDownCaptureThread();
+    rig.engine().releaseCamera();
+    QCOMPARE(rig.engine().captureWidth(), 0);
+    QVERIFY(log.lines().isEmpty());
 }
 
 void ControllerTest::captureSizeAfterSizeChange_data()
@@ -136,7 +165,7 @@ void ControllerTest::captureSizeAfterSizeChange()
     EngineRig rig(script, QSize(640, 480));
     rig.start();
     QTRY_VERIFY_WITH_TIMEOUT(rig.frames.size() >= 2, 10000);
-    rig.engine().captureThread->changeResolution(asked.width(), asked.height());
+    rig.engine().captureThread()->changeResolution(asked.width(), asked.height());
     QCOMPARE(QSize(rig.engine().captureWidth(), rig.engine().captureHeight()), delivered);
     QTRY_COMPARE_WITH_TIMEOUT(rig.frames.last().size(), delivered, 10000);
 }
@@ -150,19 +179,14 @@ void ControllerTest::recordingOpenAtTeardownIsKept()
     const QString name = dir.filePath("kept.avi");
     rig.start();
     QTRY_VERIFY_WITH_TIMEOUT(rig.frames.size() >= 2, 10000);
-    QVERIFY(rig.drain());
-    const int first = rig.camera().framesDelivered();
-    rig.processing()->startAvi(name);
-    rig.resume();
-    QTRY_VERIFY_WITH_TIMEOUT(rig.frames.size() >= first + 5, 10000);
-    QVERIFY(rig.drain());
-    const int last = rig.camera().framesDelivered() - 1;
+    const EngineRig::Span span = rig.record(name, 5);
+    QVERIFY(span.first >= 0);
     rig.stop();
     const AviContents avi = readAvi(name);
     QVERIFY(avi.opened);
-    QCOMPARE(avi.frameCount, last - first + 1);
-    QCOMPARE(avi.numbers.first(), first);
-    QCOMPARE(avi.numbers.last(), last);
+    QCOMPARE(avi.frameCount, span.end - span.first);
+    QCOMPARE(avi.numbers.first(), span.first);
+    QCOMPARE(avi.numbers.last(), span.end - 1);
 }
 
 QTEST_MAIN(ControllerTest)

@@ -207,13 +207,8 @@ void ProcessingThreadTest::stopWritesExactlyOneMoreFrame()
     const QString name = dir.filePath("one more.avi");
     rig.start();
     QTRY_VERIFY_WITH_TIMEOUT(rig.frames.size() >= 2, 10000);
-    QVERIFY(rig.drain());
-    const int first = rig.camera().framesDelivered();
-    rig.processing()->startAvi(name);
-    rig.resume();
-    QTRY_VERIFY_WITH_TIMEOUT(rig.frames.size() >= first + 4, 10000);
-    QVERIFY(rig.drain());
-    const int last = rig.camera().framesDelivered();
+    const EngineRig::Span span = rig.record(name, 4);
+    QVERIFY(span.first >= 0);
     rig.processing()->stopAvi();
     QTest::qWait(100);
     QCOMPARE(rig.statuses.size(), 1);
@@ -223,9 +218,10 @@ void ProcessingThreadTest::stopWritesExactlyOneMoreFrame()
     QCOMPARE(rig.statuses, expected);
 
     const AviContents avi = readAvi(name);
-    QCOMPARE(avi.frameCount, last - first + 1);
-    QCOMPARE(avi.numbers.first(), first);
-    QCOMPARE(avi.numbers.last(), last);
+    // The span and the one frame after it.
+    QCOMPARE(avi.frameCount, span.end - span.first + 1);
+    QCOMPARE(avi.numbers.first(), span.first);
+    QCOMPARE(avi.numbers.last(), span.end);
     QCOMPARE(avi.size, QSize(160, 120));
     QCOMPARE(avi.fourcc, mjpg);
 }
@@ -321,12 +317,8 @@ void ProcessingThreadTest::frameOfAnotherSizeEndsFile()
     const QString name = dir.filePath("sized.avi");
     rig.start();
     QTRY_VERIFY_WITH_TIMEOUT(rig.frames.size() >= 2, 10000);
-    // Every frame shown from here on is one the file has seen.
-    QVERIFY(rig.drain());
-    rig.processing()->startAvi(name);
-    const int before = rig.frames.size();
+    QVERIFY(rig.record(name, 3).first >= 0);
     rig.resume();
-    QTRY_VERIFY_WITH_TIMEOUT(rig.frames.size() >= before + 3, 10000);
 
     if (change == "replug") {
         auto device = CameraBench::instance().device(0);
@@ -336,7 +328,7 @@ void ProcessingThreadTest::frameOfAnotherSizeEndsFile()
     } else {
         if (change.startsWith("end"))
             rig.processing()->endRecording();
-        rig.engine().captureThread->changeResolution(newSize.width(), newSize.height());
+        rig.engine().captureThread()->changeResolution(newSize.width(), newSize.height());
     }
     QTRY_COMPARE_WITH_TIMEOUT(rig.statuses.size(), 2, 10000);
     QCOMPARE(rig.statuses.last(), qMakePair(name, 0));
