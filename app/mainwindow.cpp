@@ -12,8 +12,6 @@
 #include "processingthread.h"
 #include "waitcursor.h"
 
-#include "camerafactory.h"
-
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
@@ -33,8 +31,6 @@
 #include <QToolBar>
 #include <QTranslator>
 #include <QUrl>
-#include <opencv2/imgcodecs.hpp>
-#include <opencv2/videoio.hpp>
 
 namespace {
 
@@ -528,35 +524,10 @@ void MainWindow::doCaptureTimer()
     if (!controller)
         return;
     const QString path = GlobalSettings::instance()->photoDir + "/" + captureName() + ".bmp";
-
-    // The engine's camera is closed while its loop rests, so that this read
-    // has the device to itself; the size change below reopens it.
     CaptureThread *capture = controller->captureThread();
-    const bool wasRunning = capture->isRunning();
-    if (wasRunning) {
-        capture->requestStop();
-        capture->wait();
-    }
-    capture->closeCamera();
-    bool written = false;
-    try {
-        cv::Mat frame;
-        const std::unique_ptr<cv::VideoCapture> camera = createCamera();
-        if (camera->open(deviceIndex, cameraApi)) {
-            camera->set(cv::CAP_PROP_FRAME_WIDTH, videoWidth);
-            camera->set(cv::CAP_PROP_FRAME_HEIGHT, videoHeight);
-            camera->read(frame);
-        }
-        written = !frame.empty() && cv::imwrite(path.toLocal8Bit().toStdString(), frame);
-    } catch (const cv::Exception &) {
-        written = false;
-    }
-    if (written)
+    if (capture->grabStill(path))
         ImportSnapBmp(path);
-
     capture->changeResolution(videoWidth, videoHeight);
-    if (wasRunning)
-        capture->start(QThread::IdlePriority);
 }
 
 void MainWindow::ImportSnapBmp(QString filename)

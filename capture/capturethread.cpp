@@ -9,6 +9,8 @@
 #include <QDebug>
 #include <QGuiApplication>
 #include <QMutexLocker>
+#include <QString>
+#include <opencv2/imgcodecs.hpp>
 #include <opencv2/videoio.hpp>
 
 int mjpgFourcc = cv::VideoWriter::fourcc('M', 'J', 'P', 'G');
@@ -172,6 +174,21 @@ void CaptureThread::closeCamera()
         qDebug() << "Camera successfully disconnected.";
     else
         qDebug() << "ERROR: Camera could not be disconnected.";
+}
+
+bool CaptureThread::grabStill(const QString &path)
+{
+    try {
+        cv::Mat frame;
+        {
+            QMutexLocker locker(&cameraMutex);
+            if (camera->isOpened())
+                camera->read(frame);
+        }
+        return !frame.empty() && cv::imwrite(path.toLocal8Bit().toStdString(), frame);
+    } catch (const cv::Exception &) {
+        return false;
+    }
 }
 
 bool CaptureThread::isCameraOpen()

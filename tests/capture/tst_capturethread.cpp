@@ -5,9 +5,13 @@
 #include "scriptedcamera.h"
 #include "sysfsfixture.h"
 
+#include <QFileInfo>
+#include <QImageReader>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <atomic>
 #include <memory>
+#include <opencv2/imgcodecs.hpp>
 
 namespace {
 
@@ -87,6 +91,8 @@ private slots:
     void changeResolution();
     void stopWhileQueueIsFullEndsOnceSlotIsFreed();
     void closeCameraReportsOnlyWhenOpen();
+    void grabStill_data();
+    void grabStill();
 
 private:
     std::unique_ptr<SysfsFixture> fixture;
@@ -277,6 +283,56 @@ void CaptureThreadTest::closeCameraReportsOnlyWhenOpen()
     thread.closeCamera();
     QCOMPARE(log.count("Camera successfully disconnected."), 1);
     QCOMPARE(log.lines().size(), 1);
+}
+
+void CaptureThreadTest::grabStill_data()
+{
+    QTest::addColumn<bool>("running");
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("between two reads of the loop") << true << false << "still.bmp" << true;
+    QTest::newRow("loop at rest") << false << false << "still.bmp" << true;
+    QTest::newRow("closed camera") << false << true << "still.bmp" << false;
+    QTest::newRow("missing folder") << true << false << "absent/still.bmp" << false;
+}
+
+void CaptureThreadTest::grabStill()
+{
+    QFETCH(bool, running);
+    QFETCH(bool, closed);
+    QFETCH(QString, name);
+    QFETCH(bool, written);
+    CameraScript script;
+    script.defaultSize = QSize(160, 120);
+    auto device = CameraBench::instance().plug(0, script);
+    FrameQueue queue(5);
+    CaptureThread thread(&queue, 0, 160, 120, vid, pid);
+    if (closed)
+        thread.closeCamera();
+    Consumer consumer(&queue);
+    if (running) {
+        thread.start();
+        QTRY_VERIFY_WITH_TIMEOUT(consumer.count() >= 3, 10000);
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(name);
+    const int delivered = device->framesDelivered();
+
+    QCOMPARE(thread.grabStill(path), written);
+    QCOMPARE(QFileInfo::exists(path), written);
+    if (written) {
+        const cv::Mat still = cv::imread(path.toStdString());
+        QCOMPARE(QSize(still.cols, still.rows), QSize(160, 120));
+        // Exact: a BMP keeps every pixel, so the frame's own number reads back.
+        QVERIFY(frameNumber(still) >= delivered);
+        QCOMPARE(QImageReader(path).format(), QByteArray("bmp"));
+    }
+    if (running) {
+        const int before = consumer.count();
+        QTRY_VERIFY_WITH_TIMEOUT(consumer.count() >= before + 3, 10000);
+        stopThread(thread, queue);
+    }
 }
 
 QTEST_MAIN(CaptureThreadTest)
