@@ -94,7 +94,7 @@ void DeviceFinderTest::findsCameraByIds()
 void DeviceFinderTest::missingRootFindsNothing()
 {
     SysfsFixture fixture;
-    setVideoDeviceRoot(fixture.root() + "/absent");
+    fixture.readFrom(fixture.root() + "/absent");
     QVERIFY(!isCameraPresent(0x0C45, 0x6366));
     QCOMPARE(findFirstKnownCamera(""), -1);
 }
