@@ -3,10 +3,10 @@
 #include "photorecord.h"
 #include "photoview.h"
 #include "testfiles.h"
+#include "urlrecorder.h"
 
 #include <QAbstractButton>
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -43,16 +43,6 @@ void writePicture(const QString &path, QSize size, Qt::GlobalColor colour)
     picture.fill(colour);
     QVERIFY(picture.save(path));
 }
-
-// Stands in for the desktop's file browser.
-class UrlRecorder : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl &url) { opened.append(url); }
-};
 
 // Receives what the view lets travel on.
 class KeyCatcher : public QWidget
@@ -521,8 +511,7 @@ void TestPhotoView::saveAll()
     QVERIFY(showList("PhotolistView", files));
     view->setCurrentIndex(view->model()->index(0, 0));
 
-    UrlRecorder desktop;
-    QDesktopServices::setUrlHandler("file", &desktop, "open");
+    const UrlRecorder desktop;
     QTest::ignoreMessage(QtDebugMsg,
                          qPrintable("Photo dir = " + GlobalSettings::instance()->photoDir));
     QString caption;
@@ -543,7 +532,6 @@ void TestPhotoView::saveAll()
     });
     openMenu(-1);
     QTRY_VERIFY(answerer.done());
-    QDesktopServices::unsetUrlHandler("file");
 
     QCOMPARE(caption, QStringLiteral("Photo"));
     for (const QString &file : files) {
@@ -553,9 +541,9 @@ void TestPhotoView::saveAll()
     }
     if (cancel) {
         QCOMPARE(readFile(media("out/b.jpg")), QByteArray("older"));
-        QVERIFY(desktop.opened.isEmpty());
+        QVERIFY(desktop.opened().isEmpty());
     } else {
-        QCOMPARE(desktop.opened, QList<QUrl>{QUrl::fromLocalFile(target)});
+        QCOMPARE(desktop.opened(), QList<QUrl>{QUrl::fromLocalFile(target)});
     }
 }
 

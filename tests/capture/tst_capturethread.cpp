@@ -76,7 +76,7 @@ void stopThread(CaptureThread &thread, FrameQueue &queue)
 
 } // namespace
 
-class CaptureThreadTest : public QObject
+class TestCaptureThread : public QObject
 {
     Q_OBJECT
 
@@ -98,20 +98,20 @@ private:
     std::unique_ptr<SysfsFixture> fixture;
 };
 
-void CaptureThreadTest::init()
+void TestCaptureThread::init()
 {
     installScriptedCameras();
     fixture = std::make_unique<SysfsFixture>();
     QVERIFY(fixture->isValid());
 }
 
-void CaptureThreadTest::cleanup()
+void TestCaptureThread::cleanup()
 {
     fixture.reset();
     removeScriptedCameras();
 }
 
-void CaptureThreadTest::openAsksForSizeAndMotionJpeg_data()
+void TestCaptureThread::openAsksForSizeAndMotionJpeg_data()
 {
     QTest::addColumn<bool>("opens");
     QTest::addColumn<QSize>("expected");
@@ -119,7 +119,7 @@ void CaptureThreadTest::openAsksForSizeAndMotionJpeg_data()
     QTest::newRow("does not open") << false << QSize(0, 0);
 }
 
-void CaptureThreadTest::openAsksForSizeAndMotionJpeg()
+void TestCaptureThread::openAsksForSizeAndMotionJpeg()
 {
     QFETCH(bool, opens);
     QFETCH(QSize, expected);
@@ -139,7 +139,7 @@ void CaptureThreadTest::openAsksForSizeAndMotionJpeg()
     QCOMPARE(log.count("device #2"), 1);
 }
 
-void CaptureThreadTest::framesFlowInOrder()
+void TestCaptureThread::framesFlowInOrder()
 {
     CameraScript script;
     script.defaultSize = QSize(160, 120);
@@ -158,7 +158,7 @@ void CaptureThreadTest::framesFlowInOrder()
     }
 }
 
-void CaptureThreadTest::unplugAndPlugBackUnderAnotherIndex()
+void TestCaptureThread::unplugAndPlugBackUnderAnotherIndex()
 {
     CameraScript script;
     script.defaultSize = QSize(160, 120);
@@ -198,7 +198,7 @@ void CaptureThreadTest::unplugAndPlugBackUnderAnotherIndex()
     QVERIFY(log.count("Stopping capture thread...") == 1);
 }
 
-void CaptureThreadTest::changeResolution_data()
+void TestCaptureThread::changeResolution_data()
 {
     QTest::addColumn<bool>("running");
     QTest::addColumn<bool>("closedFirst");
@@ -213,7 +213,7 @@ void CaptureThreadTest::changeResolution_data()
                                    << false;
 }
 
-void CaptureThreadTest::changeResolution()
+void TestCaptureThread::changeResolution()
 {
     QFETCH(bool, running);
     QFETCH(bool, closedFirst);
@@ -252,7 +252,7 @@ void CaptureThreadTest::changeResolution()
     }
 }
 
-void CaptureThreadTest::stopWhileQueueIsFullEndsOnceSlotIsFreed()
+void TestCaptureThread::stopWhileQueueIsFullEndsOnceSlotIsFreed()
 {
     CameraScript script;
     script.defaultSize = QSize(160, 120);
@@ -271,7 +271,7 @@ void CaptureThreadTest::stopWhileQueueIsFullEndsOnceSlotIsFreed()
     QCOMPARE(queue.size(), 2);
 }
 
-void CaptureThreadTest::closeCameraReportsOnlyWhenOpen()
+void TestCaptureThread::closeCameraReportsOnlyWhenOpen()
 {
     CameraBench::instance().plug(0);
     FrameQueue queue(5);
@@ -285,7 +285,7 @@ void CaptureThreadTest::closeCameraReportsOnlyWhenOpen()
     QCOMPARE(log.lines().size(), 1);
 }
 
-void CaptureThreadTest::grabStill_data()
+void TestCaptureThread::grabStill_data()
 {
     QTest::addColumn<bool>("running");
     QTest::addColumn<bool>("closed");
@@ -297,7 +297,7 @@ void CaptureThreadTest::grabStill_data()
     QTest::newRow("missing folder") << true << false << "absent/still.bmp" << false;
 }
 
-void CaptureThreadTest::grabStill()
+void TestCaptureThread::grabStill()
 {
     QFETCH(bool, running);
     QFETCH(bool, closed);
@@ -335,5 +335,5 @@ void CaptureThreadTest::grabStill()
     }
 }
 
-QTEST_MAIN(CaptureThreadTest)
+QTEST_MAIN(TestCaptureThread)
 #include "tst_capturethread.moc"

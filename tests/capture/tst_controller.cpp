@@ -19,7 +19,7 @@ QStringList teardownLines()
 
 } // namespace
 
-class ControllerTest : public QObject
+class TestController : public QObject
 {
     Q_OBJECT
 
@@ -35,7 +35,7 @@ private slots:
     void recordingOpenAtTeardownIsKept();
 };
 
-void ControllerTest::constructionReportsRealSize_data()
+void TestController::constructionReportsRealSize_data()
 {
     QTest::addColumn<bool>("opens");
     QTest::addColumn<QSize>("asked");
@@ -45,7 +45,7 @@ void ControllerTest::constructionReportsRealSize_data()
     QTest::newRow("does not open") << false << QSize(320, 240) << "width=0,height=0";
 }
 
-void ControllerTest::constructionReportsRealSize()
+void TestController::constructionReportsRealSize()
 {
     QFETCH(bool, opens);
     QFETCH(QSize, asked);
@@ -75,7 +75,7 @@ void ControllerTest::constructionReportsRealSize()
     QCOMPARE(avi.size.width(), line.section('=', 1, 1).section(',', 0, 0).toInt());
 }
 
-void ControllerTest::shutDownWithFullQueueAndProcessingStopped()
+void TestController::shutDownWithFullQueueAndProcessingStopped()
 {
     constexpr int capacity = 3;
     CameraScript script;
@@ -94,7 +94,7 @@ void ControllerTest::shutDownWithFullQueueAndProcessingStopped()
 }
 
 // The rig only destroys the engine: its destructor runs the whole teardown.
-void ControllerTest::teardownLogsInOrder()
+void TestController::teardownLogsInOrder()
 {
     CameraScript script;
     script.defaultSize = QSize(160, 120);
@@ -112,7 +112,7 @@ void ControllerTest::teardownLogsInOrder()
     QCOMPARE(texts, teardownLines());
 }
 
-void ControllerTest::destroyingTwiceIsHarmless()
+void TestController::destroyingTwiceIsHarmless()
 {
     installScriptedCameras();
     CameraBench::instance().plug(0);
@@ -128,7 +128,7 @@ void ControllerTest::destroyingTwiceIsHarmless()
     removeScriptedCameras();
 }
 
-void ControllerTest::shutDownTwiceIsHarmless()
+void TestController::shutDownTwiceIsHarmless()
 {
     CameraScript script;
     script.defaultSize = QSize(160, 120);
@@ -147,7 +147,7 @@ void ControllerTest::shutDownTwiceIsHarmless()
     QVERIFY(log.lines().isEmpty());
 }
 
-void ControllerTest::captureSizeAfterSizeChange_data()
+void TestController::captureSizeAfterSizeChange_data()
 {
     QTest::addColumn<QSize>("asked");
     QTest::addColumn<QSize>("delivered");
@@ -155,7 +155,7 @@ void ControllerTest::captureSizeAfterSizeChange_data()
     QTest::newRow("refused") << QSize(800, 600) << QSize(160, 120);
 }
 
-void ControllerTest::captureSizeAfterSizeChange()
+void TestController::captureSizeAfterSizeChange()
 {
     QFETCH(QSize, asked);
     QFETCH(QSize, delivered);
@@ -170,7 +170,7 @@ void ControllerTest::captureSizeAfterSizeChange()
     QTRY_COMPARE_WITH_TIMEOUT(rig.frames.last().size(), delivered, 10000);
 }
 
-void ControllerTest::recordingOpenAtTeardownIsKept()
+void TestController::recordingOpenAtTeardownIsKept()
 {
     CameraScript script;
     script.defaultSize = QSize(160, 120);
@@ -189,5 +189,5 @@ void ControllerTest::recordingOpenAtTeardownIsKept()
     QCOMPARE(avi.numbers.last(), span.end - 1);
 }
 
-QTEST_MAIN(ControllerTest)
+QTEST_MAIN(TestController)
 #include "tst_controller.moc"

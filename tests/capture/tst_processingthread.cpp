@@ -81,7 +81,7 @@ constexpr int mjpg = 0x47504A4D;
 
 } // namespace
 
-class ProcessingThreadTest : public QObject
+class TestProcessingThread : public QObject
 {
     Q_OBJECT
 
@@ -99,7 +99,7 @@ private slots:
     void stopWhileCameraIsSilent();
 };
 
-void ProcessingThreadTest::framesFlowInOrderAsRgb()
+void TestProcessingThread::framesFlowInOrderAsRgb()
 {
     EngineRig rig(smallCamera());
     rig.start();
@@ -113,7 +113,7 @@ void ProcessingThreadTest::framesFlowInOrderAsRgb()
     }
 }
 
-void ProcessingThreadTest::dateTimeStamp()
+void TestProcessingThread::dateTimeStamp()
 {
     EngineRig rig(smallCamera());
     QTemporaryDir dir;
@@ -149,7 +149,7 @@ void ProcessingThreadTest::dateTimeStamp()
     QVERIFY(stampPixels(avi.lastFrame) < 5);
 }
 
-void ProcessingThreadTest::recordingFrameRate_data()
+void TestProcessingThread::recordingFrameRate_data()
 {
     QTest::addColumn<QSize>("size");
     QTest::addColumn<bool>("beforeFirstBlock");
@@ -159,7 +159,7 @@ void ProcessingThreadTest::recordingFrameRate_data()
     QTest::newRow("measured") << QSize(160, 120) << false << 0.0;
 }
 
-void ProcessingThreadTest::recordingFrameRate()
+void TestProcessingThread::recordingFrameRate()
 {
     QFETCH(QSize, size);
     QFETCH(bool, beforeFirstBlock);
@@ -200,7 +200,7 @@ void ProcessingThreadTest::recordingFrameRate()
     }
 }
 
-void ProcessingThreadTest::stopWritesExactlyOneMoreFrame()
+void TestProcessingThread::stopWritesExactlyOneMoreFrame()
 {
     EngineRig rig(smallCamera());
     QTemporaryDir dir;
@@ -226,7 +226,7 @@ void ProcessingThreadTest::stopWritesExactlyOneMoreFrame()
     QCOMPARE(avi.fourcc, mjpg);
 }
 
-void ProcessingThreadTest::secondStartClosesFirstFile()
+void TestProcessingThread::secondStartClosesFirstFile()
 {
     EngineRig rig(smallCamera());
     QTemporaryDir dir;
@@ -254,7 +254,7 @@ void ProcessingThreadTest::secondStartClosesFirstFile()
     QCOMPARE(b.numbers.first(), a.numbers.last() + 1);
 }
 
-void ProcessingThreadTest::writerThatDoesNotOpen_data()
+void TestProcessingThread::writerThatDoesNotOpen_data()
 {
     QTest::addColumn<QString>("where");
     QTest::newRow("missing folder") << "absent/clip.avi";
@@ -262,7 +262,7 @@ void ProcessingThreadTest::writerThatDoesNotOpen_data()
     QTest::newRow("read-only folder") << "locked/clip.avi";
 }
 
-void ProcessingThreadTest::writerThatDoesNotOpen()
+void TestProcessingThread::writerThatDoesNotOpen()
 {
     QFETCH(QString, where);
     QTemporaryDir dir;
@@ -299,7 +299,7 @@ void ProcessingThreadTest::writerThatDoesNotOpen()
     QFile::setPermissions(dir.filePath("locked"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
-void ProcessingThreadTest::frameOfAnotherSizeEndsFile_data()
+void TestProcessingThread::frameOfAnotherSizeEndsFile_data()
 {
     QTest::addColumn<QString>("change");
     QTest::addColumn<QSize>("newSize");
@@ -308,7 +308,7 @@ void ProcessingThreadTest::frameOfAnotherSizeEndsFile_data()
     QTest::newRow("camera back with another size") << "replug" << QSize(160, 120);
 }
 
-void ProcessingThreadTest::frameOfAnotherSizeEndsFile()
+void TestProcessingThread::frameOfAnotherSizeEndsFile()
 {
     QFETCH(QString, change);
     QFETCH(QSize, newSize);
@@ -347,7 +347,7 @@ void ProcessingThreadTest::frameOfAnotherSizeEndsFile()
         QCOMPARE(avi.numbers.at(i), avi.numbers.at(i - 1) + 1);
 }
 
-void ProcessingThreadTest::stopWhileCameraIsSilent()
+void TestProcessingThread::stopWhileCameraIsSilent()
 {
     EngineRig rig(smallCamera());
     rig.start();
@@ -360,5 +360,5 @@ void ProcessingThreadTest::stopWhileCameraIsSilent()
     QVERIFY(rig.processing()->isFinished());
 }
 
-QTEST_MAIN(ProcessingThreadTest)
+QTEST_MAIN(TestProcessingThread)
 #include "tst_processingthread.moc"

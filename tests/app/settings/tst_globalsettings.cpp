@@ -1,4 +1,5 @@
 #include "globalsettings.h"
+#include "testfiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -30,14 +31,6 @@ QString brandingPath()
 QString documents()
 {
     return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), qint64(bytes.size()));
 }
 
 } // namespace
