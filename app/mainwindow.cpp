@@ -5,6 +5,7 @@
 #include "capturethread.h"
 #include "controller.h"
 #include "devicefinder.h"
+#include "filehelpers.h"
 #include "globalsettings.h"
 #include "magnification.h"
 #include "maglineedit.h"
@@ -69,11 +70,6 @@ QIcon windowIconFromLogo()
 }
 
 } // namespace
-
-bool copyFileToFolder(const QString &sourceFile, const QString &folder)
-{
-    return QFile::copy(sourceFile, folder + "/" + QFileInfo(sourceFile).fileName());
-}
 
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
@@ -167,7 +163,7 @@ void MainWindow::initWidgets()
 
     ui->actionDisplay_crossing->setChecked(showCross);
     ui->actionOff_2->setChecked(!showCross);
-    ui->frameLabel->showCross = showCross;
+    ui->frameLabel->setCrossVisible(showCross);
 
     for (QAction *action : ui->menuPreview_Size->actions()) {
         action->setCheckable(true);
@@ -325,10 +321,6 @@ void MainWindow::showNoDevice()
     noDeviceLabel->adjustSize();
     const QSize labelSize = ui->frameLabel->size();
     noDeviceLabel->setParent(ui->frameLabel);
-    QPalette overlayPalette = noDeviceLabel->palette();
-    overlayPalette.setBrush(QPalette::All, noDeviceLabel->backgroundRole(), Qt::white);
-    overlayPalette.setBrush(QPalette::All, noDeviceLabel->foregroundRole(), Qt::black);
-    noDeviceLabel->setPalette(overlayPalette);
     noDeviceLabel->move((labelSize.width() - noDeviceLabel->width()) / 2,
                         (labelSize.height() - noDeviceLabel->height()) / 2);
     noDeviceLabel->show();
@@ -577,7 +569,7 @@ void MainWindow::ShowCrossing()
     const bool on = ui->actionDisplay_crossing->isChecked();
     showCross = on;
     GlobalSettings::instance()->showCrossing = on;
-    ui->frameLabel->showCross = on;
+    ui->frameLabel->setCrossVisible(on);
 }
 
 void MainWindow::doMouseInItem(const QString &path)
@@ -713,22 +705,24 @@ void MainWindow::doLang(QAction *action)
     doChangeSysMagnification(magEdit->text());
 }
 
+// The caption names the folder, in the debug line too; an empty result means
+// the user cancelled.
+QString MainWindow::askForFolder(const QString &caption, const QString &current)
+{
+    qDebug().noquote() << caption + " dir = " + current;
+    return QFileDialog::getExistingDirectory(this, caption, current, QFileDialog::ShowDirsOnly);
+}
+
 void MainWindow::doSelPhotoDir()
 {
     GlobalSettings *settings = GlobalSettings::instance();
-    qDebug().noquote() << "Photo dir = " + settings->photoDir;
-    settings->setPhotoDir(QFileDialog::getExistingDirectory(this, QStringLiteral("Photo"),
-                                                            settings->photoDir,
-                                                            QFileDialog::ShowDirsOnly));
+    settings->setPhotoDir(askForFolder(QStringLiteral("Photo"), settings->photoDir));
 }
 
 void MainWindow::doSelVideoDir()
 {
     GlobalSettings *settings = GlobalSettings::instance();
-    qDebug().noquote() << "Video dir = " + settings->videoDir;
-    settings->setVideoDir(QFileDialog::getExistingDirectory(this, QStringLiteral("Video"),
-                                                            settings->videoDir,
-                                                            QFileDialog::ShowDirsOnly));
+    settings->setVideoDir(askForFolder(QStringLiteral("Video"), settings->videoDir));
 }
 
 void MainWindow::doImport()
@@ -743,7 +737,7 @@ void MainWindow::doImport()
     for (const QString &file : files) {
         // A file of the same name already there stays and is listed instead.
         copyFileToFolder(file, folder);
-        const QString target = folder + "/" + QFileInfo(file).fileName();
+        const QString target = pathInFolder(file, folder);
         if (QFile::exists(target))
             ui->PhotolistView->addFile(target);
     }

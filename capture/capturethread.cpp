@@ -4,10 +4,9 @@
 #include "devicefinder.h"
 #include "enginetypes.h"
 #include "framequeue.h"
+#include "waitcursor.h"
 
-#include <QCursor>
 #include <QDebug>
-#include <QGuiApplication>
 #include <QMutexLocker>
 #include <QString>
 #include <opencv2/imgcodecs.hpp>
@@ -15,39 +14,13 @@
 
 int mjpgFourcc = cv::VideoWriter::fourcc('M', 'J', 'P', 'G');
 
-namespace {
-
-// The wait cursor for the time the camera takes to open, where there is a
-// cursor at all.
-class WaitCursor
-{
-public:
-    WaitCursor()
-        : shown(qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr)
-    {
-        if (shown)
-            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    }
-    ~WaitCursor()
-    {
-        if (shown)
-            QGuiApplication::restoreOverrideCursor();
-    }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-
-private:
-    const bool shown;
-};
-
-} // namespace
-
 CaptureThread::CaptureThread(FrameQueue *queue, int deviceIndex, int width, int height, int vid,
                              int pid)
     : frameQueue(queue), camera(createCamera()), width(width), height(height),
       deviceIndex(deviceIndex), vid(vid), pid(pid)
 {
     {
+        // For the time the camera takes to open.
         const WaitCursor cursor;
         if (camera->open(deviceIndex, cameraApi)) {
             camera->set(cv::CAP_PROP_FRAME_WIDTH, width);

@@ -33,6 +33,7 @@ QList<QAction *> sizeEntries(MainWindow *window)
 
 MainWindowRig::MainWindowRig()
 {
+    setApplicationNames();
     installScriptedCameras();
     QDir(folders.path()).mkpath("photos");
     QDir(folders.path()).mkpath("videos");

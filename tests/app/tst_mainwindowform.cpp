@@ -365,7 +365,7 @@ void TestMainWindowForm::crossHairFromSettings()
     GlobalSettings::instance()->showCrossing = stored;
     QCOMPARE(rig->action("actionDisplay_crossing")->isChecked(), stored);
     QCOMPARE(rig->action("actionOff_2")->isChecked(), !stored);
-    QCOMPARE(rig->frame()->showCross, stored);
+    QCOMPARE(rig->frame()->isCrossVisible(), stored);
 }
 
 QTEST_MAIN(TestMainWindowForm)

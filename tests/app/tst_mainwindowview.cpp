@@ -197,12 +197,12 @@ void TestMainWindowView::crossHairChoiceIsStored()
     GlobalSettings *settings = GlobalSettings::instance();
     rig->action("actionOff_2")->trigger();
     QVERIFY(!settings->showCrossing);
-    QVERIFY(!rig->frame()->showCross);
+    QVERIFY(!rig->frame()->isCrossVisible());
     QVERIFY(!rig->action("actionDisplay_crossing")->isChecked());
 
     rig->action("actionDisplay_crossing")->trigger();
     QVERIFY(settings->showCrossing);
-    QVERIFY(rig->frame()->showCross);
+    QVERIFY(rig->frame()->isCrossVisible());
 }
 
 void TestMainWindowView::hoverPreview()

@@ -1,3 +1,4 @@
+#include "globalsettings.h"
 #include "modalanswerer.h"
 #include "photorecord.h"
 #include "photoview.h"
@@ -116,8 +117,7 @@ private:
 
 void TestPhotoList::initTestCase()
 {
-    QCoreApplication::setOrganizationName(QStringLiteral("ZezozarOvaz"));
-    QCoreApplication::setApplicationName(QStringLiteral("ZezozarOvaz"));
+    setApplicationNames();
     QVERIFY(photos.isValid());
     QImage picture(64, 48, QImage::Format_RGB32);
     picture.fill(Qt::darkCyan);

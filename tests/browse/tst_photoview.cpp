@@ -98,8 +98,7 @@ private:
 
 void TestPhotoView::initTestCase()
 {
-    QCoreApplication::setOrganizationName(QStringLiteral("ZezozarOvaz"));
-    QCoreApplication::setApplicationName(QStringLiteral("ZezozarOvaz"));
+    setApplicationNames();
     QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
     QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::MoviesLocation));
 }

@@ -60,9 +60,7 @@ private slots:
 
 void TestGlobalSettings::initTestCase()
 {
-    QCoreApplication::setOrganizationName(QStringLiteral("ZezozarOvaz"));
-    QCoreApplication::setOrganizationDomain(QStringLiteral("ZezozarOvaz"));
-    QCoreApplication::setApplicationName(QStringLiteral("ZezozarOvaz"));
+    setApplicationNames();
     // Never the user's own store: the test runs only in private folders.
     QVERIFY(qEnvironmentVariableIsSet("XDG_CONFIG_HOME"));
     QVERIFY(storePath().startsWith(qEnvironmentVariable("XDG_CONFIG_HOME")));
