@@ -7,18 +7,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-namespace {
-
-QStringList teardownLines()
-{
-    return {"About to stop processing thread...", "Stopping processing thread...",
-            "Processing thread successfully stopped.", "About to stop capture thread...",
-            "Stopping capture thread...", "Capture thread successfully stopped.",
-            "Camera successfully disconnected."};
-}
-
-} // namespace
-
 class TestController : public QObject
 {
     Q_OBJECT
@@ -27,9 +15,9 @@ private slots:
     void constructionReportsRealSize_data();
     void constructionReportsRealSize();
     void shutDownWithFullQueueAndProcessingStopped();
-    void teardownLogsInOrder();
+    void teardown_data();
+    void teardown();
     void destroyingTwiceIsHarmless();
-    void shutDownTwiceIsHarmless();
     void captureSizeAfterSizeChange_data();
     void captureSizeAfterSizeChange();
     void recordingOpenAtTeardownIsKept();
@@ -93,23 +81,53 @@ void TestController::shutDownWithFullQueueAndProcessingStopped()
     QVERIFY(rig.engine().captureThread()->isFinished());
 }
 
-// The rig only destroys the engine: its destructor runs the whole teardown.
-void TestController::teardownLogsInOrder()
+void TestController::teardown_data()
 {
+    QTest::addColumn<bool>("byDestructor");
+    QTest::newRow("shutDown, then again") << false;
+    QTest::newRow("destructor alone") << true;
+}
+
+// One teardown in its order, whoever runs it; a second one does nothing.
+void TestController::teardown()
+{
+    QFETCH(bool, byDestructor);
     CameraScript script;
     script.defaultSize = QSize(160, 120);
     EngineRig rig(script);
     rig.start();
     QTRY_VERIFY_WITH_TIMEOUT(rig.frames.size() >= 2, 10000);
     DebugLog log;
-    rig.stop();
+    if (byDestructor)
+        rig.stop();
+    else
+        rig.engine().shutDown();
     const int delivered = rig.camera().framesDelivered();
     QTest::qWait(100);
     QCOMPARE(rig.camera().framesDelivered(), delivered);
     QStringList texts;
     for (const DebugLog::Line &line : log.lines())
         texts.append(line.text);
-    QCOMPARE(texts, teardownLines());
+    const QStringList expected = {"About to stop processing thread...",
+                                  "Stopping processing thread...",
+                                  "Processing thread successfully stopped.",
+                                  "About to stop capture thread...",
+                                  "Stopping capture thread...",
+                                  "Capture thread successfully stopped.",
+                                  "Camera successfully disconnected."};
+    QCOMPARE(texts, expected);
+    if (byDestructor)
+        return;
+
+    QVERIFY(!rig.engine().captureThread());
+    QVERIFY(!rig.engine().processingThread());
+    log.clear();
+    rig.engine().shutDown();
+    rig.engine().shutDownProcessingThread();
+    rig.engine().shutDownCaptureThread();
+    rig.engine().releaseCamera();
+    QCOMPARE(rig.engine().captureWidth(), 0);
+    QVERIFY(log.lines().isEmpty());
 }
 
 void TestController::destroyingTwiceIsHarmless()
@@ -126,25 +144,6 @@ void TestController::destroyingTwiceIsHarmless()
         QVERIFY(!controller.processingThread());
     }
     removeScriptedCameras();
-}
-
-void TestController::shutDownTwiceIsHarmless()
-{
-    CameraScript script;
-    script.defaultSize = QSize(160, 120);
-    EngineRig rig(script);
-    rig.start();
-    QTRY_VERIFY_WITH_TIMEOUT(rig.frames.size() >= 2, 10000);
-    rig.engine().shutDown();
-    QVERIFY(!rig.engine().captureThread());
-    QVERIFY(!rig.engine().processingThread());
-    DebugLog log;
-    rig.engine().shutDown();
-    rig.engine().shutDownProcessingThread();
-    rig.engine().shutDownCaptureThread();
-    rig.engine().releaseCamera();
-    QCOMPARE(rig.engine().captureWidth(), 0);
-    QVERIFY(log.lines().isEmpty());
 }
 
 void TestController::captureSizeAfterSizeChange_data()
