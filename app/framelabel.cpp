@@ -36,6 +36,19 @@ void FrameLabel::setMouseCursorPos(const QPoint &pos)
     mouseCursorPos = pos;
 }
 
+void FrameLabel::setCrossVisible(bool visible)
+{
+    if (visible == showCross)
+        return;
+    showCross = visible;
+    update();
+}
+
+bool FrameLabel::isCrossVisible() const
+{
+    return showCross;
+}
+
 void FrameLabel::mousePressEvent(QMouseEvent *event)
 {
     setMouseCursorPos(event->localPos().toPoint());

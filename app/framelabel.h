@@ -20,9 +20,9 @@ public:
     void exitFullScreen();
     QPoint getMouseCursorPos() const;
     void setMouseCursorPos(const QPoint &pos);
-
-    // Written by the main window, read when painting.
-    bool showCross = false;
+    // The blue cross-hair through the centre; shown at once.
+    void setCrossVisible(bool visible);
+    bool isCrossVisible() const;
 
 signals:
     void newMouseData(MouseData mouseData);
@@ -44,6 +44,7 @@ private:
     QPoint mouseCursorPos;
     bool drawBox = false;
     QRect box;
+    bool showCross = false;
 };
 
 #endif

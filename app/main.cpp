@@ -1,25 +1,12 @@
+#include "eventwait.h"
 #include "globalsettings.h"
 #include "mainwindow.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFont>
 #include <QLocale>
 #include <QStyleFactory>
 #include <QTranslator>
-
-namespace {
-
-// Keeps the event loop turning for the given time while nothing is shown.
-void sleepSeconds(int seconds)
-{
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (elapsed.elapsed() < seconds * 1000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-}
-
-} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -28,10 +15,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setFont(QFont("Arial", 9, QFont::Normal, false));
 
-    // The settings store and the per-user folders are named from these.
-    QCoreApplication::setOrganizationName("ZezozarOvaz");
-    QCoreApplication::setOrganizationDomain("ZezozarOvaz");
-    QCoreApplication::setApplicationName("ZezozarOvaz");
+    setApplicationNames();
 
     GlobalSettings *settings = GlobalSettings::instance();
     QString lang = settings->language;
@@ -49,7 +33,7 @@ int main(int argc, char *argv[])
         settings->language = lang;
     }
 
-    sleepSeconds(2);
+    sleepMilliseconds(2000);
 
     MainWindow window;
     window.initLanguageMenu(ok, translator);

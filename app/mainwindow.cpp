@@ -5,14 +5,13 @@
 #include "capturethread.h"
 #include "controller.h"
 #include "devicefinder.h"
+#include "filehelpers.h"
 #include "globalsettings.h"
 #include "magnification.h"
 #include "maglineedit.h"
 #include "mytimer.h"
 #include "processingthread.h"
 #include "waitcursor.h"
-
-#include "camerafactory.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -33,8 +32,6 @@
 #include <QToolBar>
 #include <QTranslator>
 #include <QUrl>
-#include <opencv2/imgcodecs.hpp>
-#include <opencv2/videoio.hpp>
 
 namespace {
 
@@ -73,11 +70,6 @@ QIcon windowIconFromLogo()
 }
 
 } // namespace
-
-bool copyFileToFolder(const QString &sourceFile, const QString &folder)
-{
-    return QFile::copy(sourceFile, folder + "/" + QFileInfo(sourceFile).fileName());
-}
 
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
@@ -171,7 +163,7 @@ void MainWindow::initWidgets()
 
     ui->actionDisplay_crossing->setChecked(showCross);
     ui->actionOff_2->setChecked(!showCross);
-    ui->frameLabel->showCross = showCross;
+    ui->frameLabel->setCrossVisible(showCross);
 
     for (QAction *action : ui->menuPreview_Size->actions()) {
         action->setCheckable(true);
@@ -329,10 +321,6 @@ void MainWindow::showNoDevice()
     noDeviceLabel->adjustSize();
     const QSize labelSize = ui->frameLabel->size();
     noDeviceLabel->setParent(ui->frameLabel);
-    QPalette overlayPalette = noDeviceLabel->palette();
-    overlayPalette.setBrush(QPalette::All, noDeviceLabel->backgroundRole(), Qt::white);
-    overlayPalette.setBrush(QPalette::All, noDeviceLabel->foregroundRole(), Qt::black);
-    noDeviceLabel->setPalette(overlayPalette);
     noDeviceLabel->move((labelSize.width() - noDeviceLabel->width()) / 2,
                         (labelSize.height() - noDeviceLabel->height()) / 2);
     noDeviceLabel->show();
@@ -361,9 +349,8 @@ void MainWindow::startEngine(const QSize &captureSize, int vid, int pid)
     queueCapacity = engineQueueCapacity;
     controller = std::make_unique<Controller>(deviceIndex, queueCapacity, captureSize.width(),
                                               captureSize.height(), vid, pid);
-    CaptureThread *capture = controller->captureThread;
-    ProcessingThread *processing = controller->processingThread;
-    if (!capture->isCameraOpen())
+    ProcessingThread *processing = controller->processingThread();
+    if (!controller->captureThread()->isCameraOpen())
         return;
 
     connect(processing, &ProcessingThread::newFrame, this, &MainWindow::updateFrame,
@@ -385,36 +372,13 @@ void MainWindow::startEngine(const QSize &captureSize, int vid, int pid)
     ui->actionON->setChecked(GlobalSettings::instance()->showDateTimeString);
     updateCaptureSize();
 
-    capture->start(QThread::IdlePriority);
-    processing->start(QThread::InheritPriority);
+    controller->start();
 }
 
 void MainWindow::disconnectCamera()
 {
-    if (!controller)
-        return;
-
-    CaptureThread *capture = controller->captureThread;
-    ProcessingThread *processing = controller->processingThread;
-    disconnect(processing, &ProcessingThread::newFrame, this, &MainWindow::updateFrame);
-    disconnect(this, &MainWindow::newProcessingFlags, processing,
-               &ProcessingThread::updateProcessingFlags);
-    disconnect(this, &MainWindow::newTaskData, processing, &ProcessingThread::updateTaskData);
-
-    if (processing->isRunning())
-        controller->shutDownProcessingThread();
-    if (capture->isRunning())
-        controller->shutDownCaptureThread();
-    controller->clearFrameQueue();
-
-    // Threads that never started (their camera did not open) are as idle as
-    // finished ones, so they are freed too.
-    if (!capture->isRunning() && !processing->isRunning()) {
-        if (capture->isCameraOpen())
-            controller->releaseCamera();
-        controller->destroyProcessingThread();
-        controller->destroyCaptureThread();
-    }
+    // The engine stops, cuts its connections and frees its threads and the
+    // camera as it goes.
     controller.reset();
 }
 
@@ -463,7 +427,7 @@ void MainWindow::doPreviewSize(QAction *action)
     if (iconTimer->isActive())
         emit stopCapture();
     if (ui->actionVideo->isChecked()) {
-        controller->processingThread->endRecording();
+        controller->processingThread()->endRecording();
         doCaptureVideo(false);
         ui->actionVideo->setChecked(false);
     }
@@ -472,7 +436,7 @@ void MainWindow::doPreviewSize(QAction *action)
     const int width = text.left(star).toInt();
     const QString rest = text.mid(star + 1);
     const int height = rest.section(' ', 0, 0).toInt();
-    controller->captureThread->changeResolution(width, height);
+    controller->captureThread()->changeResolution(width, height);
     updateCaptureSize();
 }
 
@@ -552,35 +516,10 @@ void MainWindow::doCaptureTimer()
     if (!controller)
         return;
     const QString path = GlobalSettings::instance()->photoDir + "/" + captureName() + ".bmp";
-
-    // The engine's camera is closed while its loop rests, so that this read
-    // has the device to itself; the size change below reopens it.
-    CaptureThread *capture = controller->captureThread;
-    const bool wasRunning = capture->isRunning();
-    if (wasRunning) {
-        capture->requestStop();
-        capture->wait();
-    }
-    capture->closeCamera();
-    bool written = false;
-    try {
-        cv::Mat frame;
-        const std::unique_ptr<cv::VideoCapture> camera = createCamera();
-        if (camera->open(deviceIndex, cameraApi)) {
-            camera->set(cv::CAP_PROP_FRAME_WIDTH, videoWidth);
-            camera->set(cv::CAP_PROP_FRAME_HEIGHT, videoHeight);
-            camera->read(frame);
-        }
-        written = !frame.empty() && cv::imwrite(path.toLocal8Bit().toStdString(), frame);
-    } catch (const cv::Exception &) {
-        written = false;
-    }
-    if (written)
+    CaptureThread *capture = controller->captureThread();
+    if (capture->grabStill(path))
         ImportSnapBmp(path);
-
     capture->changeResolution(videoWidth, videoHeight);
-    if (wasRunning)
-        capture->start(QThread::IdlePriority);
 }
 
 void MainWindow::ImportSnapBmp(QString filename)
@@ -630,7 +569,7 @@ void MainWindow::ShowCrossing()
     const bool on = ui->actionDisplay_crossing->isChecked();
     showCross = on;
     GlobalSettings::instance()->showCrossing = on;
-    ui->frameLabel->showCross = on;
+    ui->frameLabel->setCrossVisible(on);
 }
 
 void MainWindow::doMouseInItem(const QString &path)
@@ -766,22 +705,24 @@ void MainWindow::doLang(QAction *action)
     doChangeSysMagnification(magEdit->text());
 }
 
+// The caption names the folder, in the debug line too; an empty result means
+// the user cancelled.
+QString MainWindow::askForFolder(const QString &caption, const QString &current)
+{
+    qDebug().noquote() << caption + " dir = " + current;
+    return QFileDialog::getExistingDirectory(this, caption, current, QFileDialog::ShowDirsOnly);
+}
+
 void MainWindow::doSelPhotoDir()
 {
     GlobalSettings *settings = GlobalSettings::instance();
-    qDebug().noquote() << "Photo dir = " + settings->photoDir;
-    settings->setPhotoDir(QFileDialog::getExistingDirectory(this, QStringLiteral("Photo"),
-                                                            settings->photoDir,
-                                                            QFileDialog::ShowDirsOnly));
+    settings->setPhotoDir(askForFolder(QStringLiteral("Photo"), settings->photoDir));
 }
 
 void MainWindow::doSelVideoDir()
 {
     GlobalSettings *settings = GlobalSettings::instance();
-    qDebug().noquote() << "Video dir = " + settings->videoDir;
-    settings->setVideoDir(QFileDialog::getExistingDirectory(this, QStringLiteral("Video"),
-                                                            settings->videoDir,
-                                                            QFileDialog::ShowDirsOnly));
+    settings->setVideoDir(askForFolder(QStringLiteral("Video"), settings->videoDir));
 }
 
 void MainWindow::doImport()
@@ -796,7 +737,7 @@ void MainWindow::doImport()
     for (const QString &file : files) {
         // A file of the same name already there stays and is listed instead.
         copyFileToFolder(file, folder);
-        const QString target = folder + "/" + QFileInfo(file).fileName();
+        const QString target = pathInFolder(file, folder);
         if (QFile::exists(target))
             ui->PhotolistView->addFile(target);
     }

@@ -17,9 +17,6 @@ class QTimer;
 class QTranslator;
 struct CameraModel;
 
-// Copies a file into a folder under its own name; never overwrites.
-bool copyFileToFolder(const QString &sourceFile, const QString &folder);
-
 namespace Ui {
 class MainWindow;
 }
@@ -92,6 +89,7 @@ private:
     void clearFrameQueue();
     void updateCaptureSize();
     void applyMagnification(QImage *image) const;
+    QString askForFolder(const QString &caption, const QString &current);
 
     std::unique_ptr<Ui::MainWindow> ui;
     QLabel *statusLabel = nullptr;

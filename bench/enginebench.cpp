@@ -2,7 +2,6 @@
 // OpenCV loop on the same frames, and the engine's peak memory while it
 // records at 1280x1024.
 
-#include "capturethread.h"
 #include "controller.h"
 #include "processingthread.h"
 #include "scriptedcamera.h"
@@ -160,27 +159,22 @@ void peakMemoryWhileRecording()
     long peakAt100 = 0;
     {
         Controller engine(0, capacity, size.width(), size.height(), 0x0c45, 0x6366);
-        QObject::connect(engine.processingThread, &ProcessingThread::newFrame,
+        ProcessingThread *processing = engine.processingThread();
+        QObject::connect(processing, &ProcessingThread::newFrame,
                          [&shown](const QImage &) { ++shown; });
         const QString name = outputFolder().filePath(QStringLiteral("memory.avi"));
-        engine.processingThread->startAvi(name);
+        processing->startAvi(name);
         QElapsedTimer timer;
         timer.start();
-        engine.captureThread->start(QThread::IdlePriority);
-        engine.processingThread->start();
+        engine.start();
         while (shown < frames) {
             QThread::msleep(20);
             if (peakAt100 == 0 && shown >= 100)
                 peakAt100 = memoryKb("VmHWM");
         }
-        engine.processingThread->stopAvi();
+        processing->stopAvi();
         const double seconds = timer.elapsed() / 1000.0;
-        engine.shutDownProcessingThread();
-        engine.shutDownCaptureThread();
-        engine.clearFrameQueue();
-        engine.releaseCamera();
-        engine.destroyProcessingThread();
-        engine.destroyCaptureThread();
+        engine.shutDown();
         const long peak = memoryKb("VmHWM");
         const double frameMb = size.width() * size.height() * 3 / 1e6;
         std::printf("\nrecording %d frames at %dx%d in %.1f s (queue of %d, %.1f MB a frame)\n",

@@ -1,6 +1,7 @@
 // Loading the thumbnail lists at start: once with every thumbnail already in
 // the data folder, once with every thumbnail to be made from its photo.
 
+#include "globalsettings.h"
 #include "photorecord.h"
 #include "photoview.h"
 
@@ -130,8 +131,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
     QApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("ZezozarOvaz"));
-    QCoreApplication::setApplicationName(QStringLiteral("ZezozarOvaz"));
+    setApplicationNames();
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -2,26 +2,13 @@
 
 #include "ui_mytimer.h"
 
+#include "eventwait.h"
+
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
-
-void sleepMilliseconds(int ms, const std::function<bool()> &interrupted)
-{
-    // A monotonic clock, so that the wait lasts its full time across midnight
-    // or a change of the system time.
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (elapsed.elapsed() < ms) {
-        if (interrupted && interrupted())
-            return;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
-    }
-}
 
 MyTimer::MyTimer(QWidget *parent)
     : QDialog(parent, Qt::WindowCloseButtonHint),

@@ -3,16 +3,11 @@
 
 #include <QDialog>
 
-#include <functional>
 #include <memory>
 
 class QCloseEvent;
 class QTimer;
 class Ui_MyTimer;
-
-// Waits the given time while processing all events, so the program stays
-// responsive. The wait ends early as soon as `interrupted` says so.
-void sleepMilliseconds(int ms, const std::function<bool()> &interrupted = {});
 
 // Takes photos or recordings at a set interval from a set start time. It
 // takes no pictures itself: whoever opens it connects doCapture() and

@@ -1,14 +1,13 @@
 #include "camerafactory.h"
 
-#include <QMutex>
-#include <QMutexLocker>
+#include "replaceablefactory.h"
 
 namespace {
 
-QMutex factoryMutex;
-CameraFactory &currentFactory()
+ReplaceableFactory<cv::VideoCapture> &cameras()
 {
-    static CameraFactory factory;
+    static ReplaceableFactory<cv::VideoCapture> factory(
+        [] { return std::make_unique<cv::VideoCapture>(); });
     return factory;
 }
 
@@ -16,18 +15,10 @@ CameraFactory &currentFactory()
 
 std::unique_ptr<cv::VideoCapture> createCamera()
 {
-    CameraFactory factory;
-    {
-        QMutexLocker locker(&factoryMutex);
-        factory = currentFactory();
-    }
-    if (factory)
-        return factory();
-    return std::make_unique<cv::VideoCapture>();
+    return cameras().create();
 }
 
 void setCameraFactory(CameraFactory factory)
 {
-    QMutexLocker locker(&factoryMutex);
-    currentFactory() = std::move(factory);
+    cameras().replace(std::move(factory));
 }

@@ -4,41 +4,15 @@
 #include "devicefinder.h"
 #include "enginetypes.h"
 #include "framequeue.h"
+#include "waitcursor.h"
 
-#include <QCursor>
 #include <QDebug>
-#include <QGuiApplication>
 #include <QMutexLocker>
+#include <QString>
+#include <opencv2/imgcodecs.hpp>
 #include <opencv2/videoio.hpp>
 
 int mjpgFourcc = cv::VideoWriter::fourcc('M', 'J', 'P', 'G');
-
-namespace {
-
-// The wait cursor for the time the camera takes to open, where there is a
-// cursor at all.
-class WaitCursor
-{
-public:
-    WaitCursor()
-        : shown(qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr)
-    {
-        if (shown)
-            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    }
-    ~WaitCursor()
-    {
-        if (shown)
-            QGuiApplication::restoreOverrideCursor();
-    }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-
-private:
-    const bool shown;
-};
-
-} // namespace
 
 CaptureThread::CaptureThread(FrameQueue *queue, int deviceIndex, int width, int height, int vid,
                              int pid)
@@ -46,6 +20,7 @@ CaptureThread::CaptureThread(FrameQueue *queue, int deviceIndex, int width, int 
       deviceIndex(deviceIndex), vid(vid), pid(pid)
 {
     {
+        // For the time the camera takes to open.
         const WaitCursor cursor;
         if (camera->open(deviceIndex, cameraApi)) {
             camera->set(cv::CAP_PROP_FRAME_WIDTH, width);
@@ -172,6 +147,21 @@ void CaptureThread::closeCamera()
         qDebug() << "Camera successfully disconnected.";
     else
         qDebug() << "ERROR: Camera could not be disconnected.";
+}
+
+bool CaptureThread::grabStill(const QString &path)
+{
+    try {
+        cv::Mat frame;
+        {
+            QMutexLocker locker(&cameraMutex);
+            if (camera->isOpened())
+                camera->read(frame);
+        }
+        return !frame.empty() && cv::imwrite(path.toLocal8Bit().toStdString(), frame);
+    } catch (const cv::Exception &) {
+        return false;
+    }
 }
 
 bool CaptureThread::isCameraOpen()

@@ -9,6 +9,7 @@ namespace cv {
 class VideoCapture;
 }
 class FrameQueue;
+class QString;
 
 // Owns the camera: reads frame after frame into the queue and finds the
 // camera again by its USB IDs when a read fails.
@@ -27,6 +28,9 @@ public:
     void changeResolution(int width, int height);
     void closeCamera();
     bool isCameraOpen();
+    // Writes the camera's next frame to path, in the format its suffix names,
+    // between two reads of a running loop; false when nothing was written.
+    bool grabStill(const QString &path);
     // What the camera delivers; 0 when it is closed.
     int frameWidth();
     int frameHeight();

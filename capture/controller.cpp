@@ -7,36 +7,68 @@
 #include <QDebug>
 
 Controller::Controller(int deviceIndex, int capacity, int width, int height, int vid, int pid)
-    : frameQueue(std::make_unique<FrameQueue>(capacity)), capacity(capacity)
+    : frameQueue(std::make_unique<FrameQueue>(capacity)),
+      capture(std::make_unique<CaptureThread>(frameQueue.get(), deviceIndex, width, height, vid,
+                                              pid)),
+      capacity(capacity)
 {
-    auto capture = std::make_unique<CaptureThread>(frameQueue.get(), deviceIndex, width, height,
-                                                   vid, pid);
     const int realWidth = capture->frameWidth();
     const int realHeight = capture->frameHeight();
     qDebug().nospace() << "width=" << realWidth << ",height=" << realHeight;
-    processingThread = new ProcessingThread(frameQueue.get(), realWidth, realHeight);
-    captureThread = capture.release();
+    processing = std::make_unique<ProcessingThread>(frameQueue.get(), realWidth, realHeight);
 }
 
-Controller::~Controller() = default;
+Controller::~Controller()
+{
+    shutDown();
+}
+
+void Controller::start()
+{
+    capture->start(QThread::IdlePriority);
+    processing->start(QThread::InheritPriority);
+}
+
+void Controller::shutDown()
+{
+    if (processing) {
+        // Frames already on their way are no longer wanted by anyone.
+        processing->disconnect();
+        if (processing->isRunning())
+            shutDownProcessingThread();
+    }
+    if (capture && capture->isRunning())
+        shutDownCaptureThread();
+    clearFrameQueue();
+    // Threads that never started (their camera did not open) are as idle as
+    // finished ones, so they are freed too.
+    if (capture && capture->isCameraOpen())
+        releaseCamera();
+    destroyProcessingThread();
+    destroyCaptureThread();
+}
 
 void Controller::shutDownCaptureThread()
 {
+    if (!capture)
+        return;
     qDebug() << "About to stop capture thread...";
-    captureThread->requestStop();
+    capture->requestStop();
     // With nobody taking frames any more, a full queue would keep the loop
     // waiting in its push for ever.
     if (frameQueue->size() == capacity)
         frameQueue->pop();
-    captureThread->wait();
+    capture->wait();
     qDebug() << "Capture thread successfully stopped.";
 }
 
 void Controller::shutDownProcessingThread()
 {
+    if (!processing)
+        return;
     qDebug() << "About to stop processing thread...";
-    processingThread->requestStop();
-    processingThread->wait();
+    processing->requestStop();
+    processing->wait();
     qDebug() << "Processing thread successfully stopped.";
 }
 
@@ -47,27 +79,26 @@ void Controller::clearFrameQueue()
 
 void Controller::releaseCamera()
 {
-    captureThread->closeCamera();
+    if (capture)
+        capture->closeCamera();
 }
 
 void Controller::destroyCaptureThread()
 {
-    delete captureThread;
-    captureThread = nullptr;
+    capture.reset();
 }
 
 void Controller::destroyProcessingThread()
 {
-    delete processingThread;
-    processingThread = nullptr;
+    processing.reset();
 }
 
 int Controller::captureWidth()
 {
-    return captureThread->frameWidth();
+    return capture ? capture->frameWidth() : 0;
 }
 
 int Controller::captureHeight()
 {
-    return captureThread->frameHeight();
+    return capture ? capture->frameHeight() : 0;
 }

@@ -8,9 +8,9 @@ class CaptureThread;
 class FrameQueue;
 class ProcessingThread;
 
-// Assembles the capture engine for one camera and takes it down again. It
-// starts nothing: its owner checks the camera, connects and starts the
-// threads, and deletes them after they have finished.
+// Assembles the capture engine for one camera and owns its threads. It starts
+// nothing on its own: its owner checks the camera, connects the processing
+// thread and calls start(). Destroying it runs shutDown().
 class Controller : public QObject
 {
     Q_OBJECT
@@ -18,6 +18,13 @@ class Controller : public QObject
 public:
     Controller(int deviceIndex, int capacity, int width, int height, int vid, int pid);
     ~Controller() override;
+
+    // Capture first at idle priority, then processing at the caller's.
+    void start();
+    // The whole teardown in its order: the processing thread's connections
+    // cut, processing stopped, capture stopped, the queue cleared, the camera
+    // released and both threads deleted. Does nothing the second time.
+    void shutDown();
 
     void shutDownCaptureThread();
     void shutDownProcessingThread();
@@ -30,11 +37,15 @@ public:
     int captureWidth();
     int captureHeight();
 
-    CaptureThread *captureThread = nullptr;
-    ProcessingThread *processingThread = nullptr;
+    // Null once destroyed.
+    CaptureThread *captureThread() const { return capture.get(); }
+    ProcessingThread *processingThread() const { return processing.get(); }
 
 private:
+    // Declared first, so that it outlives the threads that use it.
     std::unique_ptr<FrameQueue> frameQueue;
+    std::unique_ptr<CaptureThread> capture;
+    std::unique_ptr<ProcessingThread> processing;
     const int capacity;
 };
 

@@ -1,8 +1,8 @@
 #include "devicefinder.h"
 
 #include "camerafactory.h"
-#include "sysfsvideodevices.h"
 #include "videodevices.h"
+#include "videodevicesfactory.h"
 
 #include <QByteArray>
 #include <fcntl.h>
@@ -76,12 +76,7 @@ private:
 } // namespace
 
 DeviceFinder::DeviceFinder()
-    : DeviceFinder(std::make_unique<SysfsVideoDevices>(videoDeviceRoot(), videoNodeFolder()))
-{
-}
-
-DeviceFinder::DeviceFinder(std::unique_ptr<VideoDevices> devices)
-    : devices(std::move(devices))
+    : devices(createVideoDevices())
 {
     initCom();
 }

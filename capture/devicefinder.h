@@ -13,9 +13,8 @@ struct VideoDevice;
 class DeviceFinder
 {
 public:
-    // Reads the platform's device list (the sysfs one at videoDeviceRoot()).
+    // Reads the device list that createVideoDevices() makes.
     DeviceFinder();
-    explicit DeviceFinder(std::unique_ptr<VideoDevices> devices);
     ~DeviceFinder();
     DeviceFinder(const DeviceFinder &) = delete;
     DeviceFinder &operator=(const DeviceFinder &) = delete;

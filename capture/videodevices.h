@@ -24,11 +24,4 @@ public:
     virtual QVector<VideoDevice> captureDevices() const = 0;
 };
 
-// Where the device list and the device nodes are read from:
-// "/sys/class/video4linux" and "/dev" unless set otherwise.
-void setVideoDeviceRoot(const QString &path);
-QString videoDeviceRoot();
-void setVideoNodeFolder(const QString &path);
-QString videoNodeFolder();
-
 #endif

@@ -10,8 +10,16 @@ packages=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
   libopencv-dev
   libbenchmark-dev
+  # Liberation Sans stands in for Arial, which the program asks for, with
+  # the same metrics, so labels and notes measure the same everywhere.
   fonts-liberation
-  imagemagick xvfb xauth
+  # ImageMagick's identify reads the photos' resolution back in the capture
+  # tests, and its import takes screenshots.
+  imagemagick
+  # Only for looking at the real program as its user does, under an X server
+  # without a screen (xvfb-run needs xauth); the tests run on Qt's offscreen
+  # platform.
+  xvfb xauth
 )
 
 missing=()

@@ -39,6 +39,14 @@ QString defaultFolder(QStandardPaths::StandardLocation fallback, const QString &
 
 } // namespace
 
+void setApplicationNames()
+{
+    const QString name = QStringLiteral("ZezozarOvaz");
+    QCoreApplication::setOrganizationName(name);
+    QCoreApplication::setOrganizationDomain(name);
+    QCoreApplication::setApplicationName(name);
+}
+
 GlobalSettings *GlobalSettings::instance()
 {
     std::unique_ptr<GlobalSettings> &settings = singleton();

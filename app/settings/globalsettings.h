@@ -9,6 +9,11 @@
 // entries from photos.
 extern const QString videoFileSuffix;
 
+// Gives the application the organisation and application names from which
+// the settings store and the per-user folders are named; before the settings
+// are first used.
+void setApplicationNames();
+
 // The program's persistent settings and branding texts, shared by every
 // window for the whole run. Members are read and written directly; the store
 // is written only by saveSettings().

@@ -1,28 +1,105 @@
 #include "mainwindowrig.h"
 
+#include "framelabel.h"
 #include "globalsettings.h"
 #include "mainwindow.h"
+#include "photoview.h"
 
 #include <QAction>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QSettings>
 #include <QStatusBar>
 #include <QTimer>
+#include <QtTest>
+
+namespace {
+
+// What a first run of the program loads.
+class FirstRunSettings : public GlobalSettings
+{
+public:
+    FirstRunSettings() = default;
+};
+
+QList<QAction *> sizeEntries(MainWindow *window)
+{
+    return window->findChild<QMenu *>("menuPreview_Size")->actions();
+}
+
+} // namespace
 
 MainWindowRig::MainWindowRig()
 {
+    setApplicationNames();
     installScriptedCameras();
     QDir(folders.path()).mkpath("photos");
     QDir(folders.path()).mkpath("videos");
-    GlobalSettings *settings = GlobalSettings::instance();
-    settings->photoDir = photoDir();
-    settings->videoDir = videoDir();
+    resetSettings();
 }
 
 MainWindowRig::~MainWindowRig()
 {
+    destroyWindow();
     removeScriptedCameras();
+}
+
+// The store is emptied first: a window that closed wrote it.
+void MainWindowRig::resetSettings()
+{
+    QSettings(QCoreApplication::applicationName(), "Settings").clear();
+    const FirstRunSettings fresh;
+    GlobalSettings *settings = GlobalSettings::instance();
+    settings->videoDir = videoDir();
+    settings->photoDir = photoDir();
+    settings->systemMagnification = fresh.systemMagnification;
+    settings->showCrossing = fresh.showCrossing;
+    settings->language = fresh.language;
+    settings->videoSize = fresh.videoSize;
+    settings->stillSize = fresh.stillSize;
+    settings->showDateTimeString = fresh.showDateTimeString;
+    settings->lastDeviceType = fresh.lastDeviceType;
+    settings->splashFile = fresh.splashFile;
+    settings->iconFile = fresh.iconFile;
+    settings->copyright = fresh.copyright;
+    settings->version = fresh.version;
+    settings->appName = fresh.appName;
+    settings->penStyleFile = fresh.penStyleFile;
+}
+
+MainWindow *MainWindowRig::window()
+{
+    if (!mainWindow)
+        mainWindow = std::make_unique<MainWindow>();
+    return mainWindow.get();
+}
+
+MainWindow *MainWindowRig::open()
+{
+    window()->show();
+    return QTest::qWaitForWindowActive(window()) ? window() : nullptr;
+}
+
+bool MainWindowRig::startCamera(const CameraScript &script)
+{
+    attach(0, 0x1908, 0x3256, script);
+    if (!open())
+        return false;
+    tick();
+    return QTest::qWaitFor([this] { return !frame()->pixmap(Qt::ReturnByValue).isNull(); },
+                           15000);
+}
+
+void MainWindowRig::tick()
+{
+    QMetaObject::invokeMethod(window(), "doCameraTimer", Qt::DirectConnection);
+}
+
+void MainWindowRig::destroyWindow()
+{
+    mainWindow.reset();
 }
 
 void MainWindowRig::attach(int node, int vid, int pid, const CameraScript &script)
@@ -47,46 +124,51 @@ QString MainWindowRig::videoDir() const
     return folders.filePath("videos");
 }
 
-void MainWindowRig::tick(MainWindow *window)
+FrameLabel *MainWindowRig::frame()
 {
-    QMetaObject::invokeMethod(window, "doCameraTimer", Qt::DirectConnection);
+    return window()->findChild<FrameLabel *>("frameLabel");
 }
 
-QLabel *MainWindowRig::statusLabel(MainWindow *window)
+QLineEdit *MainWindowRig::field()
 {
-    return window->statusBar()->findChild<QLabel *>();
+    return window()->findChild<QLineEdit *>("magEdit");
 }
 
-QString MainWindowRig::statusText(MainWindow *window)
+PhotoView *MainWindowRig::list(const QString &name)
 {
-    return statusLabel(window)->text();
+    return window()->findChild<PhotoView *>(name);
 }
 
-QStringList MainWindowRig::visibleSizes(MainWindow *window)
+QAction *MainWindowRig::action(const QString &name)
+{
+    return window()->findChild<QAction *>(name);
+}
+
+QTimer *MainWindowRig::timer(const QString &name)
+{
+    return window()->findChild<QTimer *>(name);
+}
+
+QString MainWindowRig::statusText()
+{
+    return window()->statusBar()->findChild<QLabel *>()->text();
+}
+
+QStringList MainWindowRig::visibleSizes()
 {
     QStringList texts;
-    for (QAction *a : window->findChild<QMenu *>("menuPreview_Size")->actions()) {
+    for (QAction *a : sizeEntries(window())) {
         if (a->isVisible() && !a->isSeparator())
             texts << a->text();
     }
     return texts;
 }
 
-QString MainWindowRig::checkedSize(MainWindow *window)
+QString MainWindowRig::checkedSize()
 {
-    for (QAction *a : window->findChild<QMenu *>("menuPreview_Size")->actions()) {
+    for (QAction *a : sizeEntries(window())) {
         if (a->isChecked())
             return a->text();
     }
     return QString();
-}
-
-QAction *MainWindowRig::action(MainWindow *window, const QString &name)
-{
-    return window->findChild<QAction *>(name);
-}
-
-QTimer *MainWindowRig::timer(MainWindow *window, const QString &name)
-{
-    return window->findChild<QTimer *>(name);
 }

@@ -33,6 +33,20 @@ QVector<Step> drag(Qt::MouseButton button, QPoint from, QPoint to)
     return {{Step::Press, button, from}, {Step::Move, button, to}, {Step::Release, button, to}};
 }
 
+class PaintCounter : public QObject
+{
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+};
+
 bool isBlue(QRgb c)
 {
     return qRed(c) < 40 && qGreen(c) < 40 && qBlue(c) > 200;
@@ -52,6 +66,7 @@ private slots:
     void backgroundIsDarkGrey();
     void crossHairThroughCentre_data();
     void crossHairThroughCentre();
+    void crossHairShowsAtOnce();
     void boxIsDrawnWhileDragging();
     void keys_data();
     void keys();
@@ -134,7 +149,7 @@ void TestFrameLabel::crossHairThroughCentre()
     QImage plain = label.grab().toImage();
     QVERIFY(!isBlue(plain.pixel(size.width() / 2, 3)));
 
-    label.showCross = true;
+    label.setCrossVisible(true);
     const QImage shot = label.grab().toImage();
     const int cx = size.width() / 2;
     const int cy = size.height() / 2;
@@ -151,6 +166,23 @@ void TestFrameLabel::crossHairThroughCentre()
     QVERIFY(blueNear(cx, 3, true));
     QVERIFY(blueNear(cx, size.height() - 4, true));
     QVERIFY(!isBlue(shot.pixel(3, 3)));
+}
+
+// Without a camera no new frame repaints the label, so the switch must.
+void TestFrameLabel::crossHairShowsAtOnce()
+{
+    FrameLabel label;
+    label.resize(200, 150);
+    label.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&label));
+    PaintCounter paints;
+    label.installEventFilter(&paints);
+    for (const bool visible : {true, false}) {
+        paints.count = 0;
+        label.setCrossVisible(visible);
+        QCOMPARE(label.isCrossVisible(), visible);
+        QTRY_VERIFY(paints.count > 0);
+    }
 }
 
 void TestFrameLabel::boxIsDrawnWhileDragging()

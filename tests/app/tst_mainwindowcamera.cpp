@@ -54,18 +54,12 @@ private slots:
     void closeAndDestroy();
 
 private:
-    std::unique_ptr<MainWindow> makeWindow();
-
     std::unique_ptr<MainWindowRig> rig;
 };
 
 void TestMainWindowCamera::init()
 {
     rig = std::make_unique<MainWindowRig>();
-    GlobalSettings *settings = GlobalSettings::instance();
-    settings->lastDeviceType = 0;
-    settings->videoSize = QSize(320, 240);
-    settings->showDateTimeString = false;
 }
 
 void TestMainWindowCamera::cleanup()
@@ -73,24 +67,15 @@ void TestMainWindowCamera::cleanup()
     rig.reset();
 }
 
-std::unique_ptr<MainWindow> TestMainWindowCamera::makeWindow()
-{
-    auto window = std::make_unique<MainWindow>();
-    window->show();
-    if (!QTest::qWaitForWindowExposed(window.get()))
-        qWarning("window not exposed");
-    return window;
-}
-
 void TestMainWindowCamera::noDevice()
 {
-    auto window = makeWindow();
-    QVERIFY(MainWindowRig::timer(window.get(), "cameraTimer")->isActive());
-    QCOMPARE(MainWindowRig::timer(window.get(), "cameraTimer")->interval(), 1500);
+    QVERIFY(rig->open());
+    QVERIFY(rig->timer("cameraTimer")->isActive());
+    QCOMPARE(rig->timer("cameraTimer")->interval(), 1500);
 
-    auto *frame = window->findChild<FrameLabel *>("frameLabel");
+    FrameLabel *frame = rig->frame();
     for (int tick = 0; tick < 3; ++tick) {
-        MainWindowRig::tick(window.get());
+        rig->tick();
         auto *overlay = frame->findChild<QLabel *>("noDeviceLabel");
         QVERIFY(overlay);
         QVERIFY(overlay->isVisible());
@@ -101,12 +86,12 @@ void TestMainWindowCamera::noDevice()
         QVERIFY(overlay->x() > 0 && overlay->y() > 0);
         QCOMPARE(overlay->palette().color(QPalette::Window), QColor(Qt::white));
         QCOMPARE(overlay->palette().color(QPalette::WindowText), QColor(Qt::black));
-        QVERIFY(!MainWindowRig::action(window.get(), "actionPhoto")->isEnabled());
-        QVERIFY(!MainWindowRig::action(window.get(), "actionVideo")->isEnabled());
-        QVERIFY(!MainWindowRig::action(window.get(), "actionTimer")->isEnabled());
-        QCOMPARE(MainWindowRig::visibleSizes(window.get()), noDeviceSizes);
+        QVERIFY(!rig->action("actionPhoto")->isEnabled());
+        QVERIFY(!rig->action("actionVideo")->isEnabled());
+        QVERIFY(!rig->action("actionTimer")->isEnabled());
+        QCOMPARE(rig->visibleSizes(), noDeviceSizes);
         QCOMPARE(GlobalSettings::instance()->lastDeviceType, 0);
-        QVERIFY(MainWindowRig::timer(window.get(), "cameraTimer")->isActive());
+        QVERIFY(rig->timer("cameraTimer")->isActive());
     }
 }
 
@@ -190,18 +175,18 @@ void TestMainWindowCamera::models()
     settings->lastDeviceType = storedType;
     settings->videoSize = storedSize;
 
-    auto window = makeWindow();
-    MainWindowRig::tick(window.get());
+    QVERIFY(rig->open());
+    rig->tick();
 
     QCOMPARE(settings->lastDeviceType, deviceType);
-    QCOMPARE(MainWindowRig::visibleSizes(window.get()), sizes);
-    QCOMPARE(MainWindowRig::statusText(window.get()), sizeText(captureSize));
+    QCOMPARE(rig->visibleSizes(), sizes);
+    QCOMPARE(rig->statusText(), sizeText(captureSize));
     QCOMPARE(settings->videoSize, captureSize);
-    QVERIFY(MainWindowRig::action(window.get(), "actionPhoto")->isEnabled());
-    QVERIFY(!window->findChild<FrameLabel *>("frameLabel")->findChild<QLabel *>("noDeviceLabel"));
+    QVERIFY(rig->action("actionPhoto")->isEnabled());
+    QVERIFY(!rig->frame()->findChild<QLabel *>("noDeviceLabel"));
 
-    MainWindowRig::tick(window.get());
-    QVERIFY(!MainWindowRig::timer(window.get(), "cameraTimer")->isActive());
+    rig->tick();
+    QVERIFY(!rig->timer("cameraTimer")->isActive());
 }
 
 void TestMainWindowCamera::storedTypeComesFromTheFirstPoll()
@@ -209,16 +194,16 @@ void TestMainWindowCamera::storedTypeComesFromTheFirstPoll()
     GlobalSettings *settings = GlobalSettings::instance();
     settings->lastDeviceType = 1;
     settings->videoSize = QSize(1920, 1080);
-    auto window = makeWindow();
-    MainWindowRig::tick(window.get());
+    QVERIFY(rig->open());
+    rig->tick();
     QCOMPARE(settings->lastDeviceType, 0);
 
     CameraScript script;
     script.sizes = {{1280, 1024}, {1920, 1080}};
     rig->attach(0, 0x0C45, 0x6366, script);
-    MainWindowRig::tick(window.get());
+    rig->tick();
     QCOMPARE(settings->lastDeviceType, 1);
-    QCOMPARE(MainWindowRig::statusText(window.get()), QString("1280*1024"));
+    QCOMPARE(rig->statusText(), QString("1280*1024"));
 }
 
 void TestMainWindowCamera::liveView()
@@ -226,14 +211,14 @@ void TestMainWindowCamera::liveView()
     CameraScript script;
     script.sizes = {{1280, 1024}, {1920, 1080}};
     rig->attach(0, 0x0C45, 0x6366, script);
-    auto window = makeWindow();
-    MainWindowRig::tick(window.get());
+    QVERIFY(rig->open());
+    rig->tick();
 
-    auto *frame = window->findChild<FrameLabel *>("frameLabel");
+    FrameLabel *frame = rig->frame();
     QTRY_VERIFY_WITH_TIMEOUT(!frame->pixmap(Qt::ReturnByValue).isNull(), 15000);
     QCOMPARE(frame->pixmap(Qt::ReturnByValue).size(), QSize(1280, 1024));
-    QCOMPARE(MainWindowRig::statusText(window.get()), QString("1280*1024"));
-    QCOMPARE(MainWindowRig::checkedSize(window.get()), QString("1280*1024"));
+    QCOMPARE(rig->statusText(), QString("1280*1024"));
+    QCOMPARE(rig->checkedSize(), QString("1280*1024"));
     const auto device = CameraBench::instance().device(0);
     QTRY_VERIFY(device->framesDelivered() > 3);
 }
@@ -254,27 +239,27 @@ void TestMainWindowCamera::chosenSizeReachesTheCamera()
     script.defaultSize = QSize(1280, 1024);
     script.sizes = {{1920, 1080}};
     rig->attach(0, 0x0C45, 0x6366, script);
-    auto window = makeWindow();
-    MainWindowRig::tick(window.get());
-    QCOMPARE(MainWindowRig::statusText(window.get()), QString("1280*1024"));
+    QVERIFY(rig->open());
+    rig->tick();
+    QCOMPARE(rig->statusText(), QString("1280*1024"));
 
     const int requestsBefore = CameraBench::instance().device(0)->sizeRequests();
-    MainWindowRig::action(window.get(), entry)->trigger();
+    rig->action(entry)->trigger();
     QVERIFY(CameraBench::instance().device(0)->sizeRequests() > requestsBefore);
-    QCOMPARE(MainWindowRig::statusText(window.get()), shown);
+    QCOMPARE(rig->statusText(), shown);
     QCOMPARE(sizeText(GlobalSettings::instance()->videoSize), shown);
-    auto *frame = window->findChild<FrameLabel *>("frameLabel");
+    FrameLabel *frame = rig->frame();
     QTRY_COMPARE_WITH_TIMEOUT(sizeText(frame->pixmap(Qt::ReturnByValue).size()), shown, 15000);
-    QTRY_COMPARE(MainWindowRig::checkedSize(window.get()), shown);
+    QTRY_COMPARE(rig->checkedSize(), shown);
 }
 
 void TestMainWindowCamera::sizeWithoutEngineDoesNothing()
 {
-    auto window = makeWindow();
-    MainWindowRig::tick(window.get());
-    MainWindowRig::action(window.get(), "action1280_720")->trigger();
+    QVERIFY(rig->open());
+    rig->tick();
+    rig->action("action1280_720")->trigger();
     QCOMPARE(GlobalSettings::instance()->videoSize, QSize(320, 240));
-    QCOMPARE(MainWindowRig::statusText(window.get()), QString());
+    QCOMPARE(rig->statusText(), QString());
 }
 
 void TestMainWindowCamera::cameraThatDoesNotOpen()
@@ -282,27 +267,27 @@ void TestMainWindowCamera::cameraThatDoesNotOpen()
     CameraScript script;
     script.opens = false;
     rig->attach(0, 0x0C45, 0x6366, script);
-    auto window = makeWindow();
-    MainWindowRig::tick(window.get());
+    QVERIFY(rig->open());
+    rig->tick();
 
     QVERIFY(!QApplication::activeModalWidget());
-    QVERIFY(window->findChildren<QMessageBox *>().isEmpty());
+    QVERIFY(rig->window()->findChildren<QMessageBox *>().isEmpty());
     QCOMPARE(GlobalSettings::instance()->lastDeviceType, 1);
-    QVERIFY(MainWindowRig::action(window.get(), "actionPhoto")->isEnabled());
+    QVERIFY(rig->action("actionPhoto")->isEnabled());
 
-    MainWindowRig::tick(window.get());
-    QVERIFY(!MainWindowRig::timer(window.get(), "cameraTimer")->isActive());
+    rig->tick();
+    QVERIFY(!rig->timer("cameraTimer")->isActive());
     QTest::qWait(300);
     const auto device = CameraBench::instance().device(0);
     QCOMPARE(device->openCount(), 0);
     QCOMPARE(device->framesDelivered(), 0);
-    QVERIFY(window->findChild<FrameLabel *>("frameLabel")->pixmap(Qt::ReturnByValue).isNull());
-    QCOMPARE(MainWindowRig::statusText(window.get()), QString());
+    QVERIFY(rig->frame()->pixmap(Qt::ReturnByValue).isNull());
+    QCOMPARE(rig->statusText(), QString());
 
     // No further attempt, even when the camera would open now.
     script.opens = true;
     device->setScript(script);
-    MainWindowRig::tick(window.get());
+    rig->tick();
     QTest::qWait(200);
     QCOMPARE(device->openCount(), 0);
 }
@@ -311,17 +296,17 @@ void TestMainWindowCamera::engineFailureKeepsPolling()
 {
     rig->attach(0, 0x0C45, 0x6366);
     setCameraFactory([]() -> std::unique_ptr<cv::VideoCapture> { throw std::runtime_error("no camera"); });
-    auto window = makeWindow();
-    MainWindowRig::tick(window.get());
-    QVERIFY(MainWindowRig::timer(window.get(), "cameraTimer")->isActive());
+    QVERIFY(rig->open());
+    rig->tick();
+    QVERIFY(rig->timer("cameraTimer")->isActive());
     QVERIFY(!QApplication::activeModalWidget());
 
     installScriptedCameras();
     rig->attach(0, 0x0C45, 0x6366);
-    MainWindowRig::tick(window.get());
-    QCOMPARE(MainWindowRig::statusText(window.get()), QString("640*480"));
-    MainWindowRig::tick(window.get());
-    QVERIFY(!MainWindowRig::timer(window.get(), "cameraTimer")->isActive());
+    rig->tick();
+    QCOMPARE(rig->statusText(), QString("640*480"));
+    rig->tick();
+    QVERIFY(!rig->timer("cameraTimer")->isActive());
 }
 
 void TestMainWindowCamera::closeAndDestroy()
@@ -333,12 +318,12 @@ void TestMainWindowCamera::closeAndDestroy()
     QFile::remove(dataDir + "/PhotolistView.db");
     QFile::remove(dataDir + "/VideolistView.db");
 
-    auto window = makeWindow();
-    MainWindowRig::tick(window.get());
-    auto *frame = window->findChild<FrameLabel *>("frameLabel");
+    QVERIFY(rig->open());
+    rig->tick();
+    FrameLabel *frame = rig->frame();
     QTRY_VERIFY_WITH_TIMEOUT(!frame->pixmap(Qt::ReturnByValue).isNull(), 15000);
 
-    QVERIFY(window->close());
+    QVERIFY(rig->window()->close());
     {
         QSettings store(QCoreApplication::applicationName(), "Settings");
         QCOMPARE(store.value("LastDeviceType").toInt(), 1);
@@ -347,7 +332,7 @@ void TestMainWindowCamera::closeAndDestroy()
     }
 
     const auto device = CameraBench::instance().device(0);
-    window.reset();
+    rig->destroyWindow();
     const int delivered = device->framesDelivered();
     QTest::qWait(100);
     QCOMPARE(device->framesDelivered(), delivered);

@@ -65,61 +65,26 @@ private slots:
     void timedSnapshot();
 
 private:
-    void startCamera(const CameraScript &script = CameraScript());
     QString takePhoto(const QString &magnification);
-    PhotoView *list(const QString &name) const;
-    FrameLabel *frame() const;
-    QLineEdit *field() const;
 
     std::unique_ptr<MainWindowRig> rig;
-    std::unique_ptr<MainWindow> window;
 };
 
 void TestMainWindowCapture::init()
 {
     rig = std::make_unique<MainWindowRig>();
-    GlobalSettings *settings = GlobalSettings::instance();
-    settings->showDateTimeString = false;
-    settings->lastDeviceType = 0;
-    settings->videoSize = QSize(640, 480);
 }
 
 void TestMainWindowCapture::cleanup()
 {
-    window.reset();
     rig.reset();
-}
-
-void TestMainWindowCapture::startCamera(const CameraScript &script)
-{
-    rig->attach(0, 0x1908, 0x3256, script);
-    window = std::make_unique<MainWindow>();
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    MainWindowRig::tick(window.get());
-    QTRY_VERIFY_WITH_TIMEOUT(!frame()->pixmap(Qt::ReturnByValue).isNull(), 15000);
-}
-
-PhotoView *TestMainWindowCapture::list(const QString &name) const
-{
-    return window->findChild<PhotoView *>(name);
-}
-
-FrameLabel *TestMainWindowCapture::frame() const
-{
-    return window->findChild<FrameLabel *>("frameLabel");
-}
-
-QLineEdit *TestMainWindowCapture::field() const
-{
-    return window->findChild<QLineEdit *>("magEdit");
 }
 
 QString TestMainWindowCapture::takePhoto(const QString &magnification)
 {
-    field()->setText(magnification);
+    rig->field()->setText(magnification);
     const QStringList before = QDir(rig->photoDir()).entryList({"*.jpg"});
-    MainWindowRig::action(window.get(), "actionPhoto")->trigger();
+    rig->action("actionPhoto")->trigger();
     const QStringList after = QDir(rig->photoDir()).entryList({"*.jpg"});
     for (const QString &name : after)
         if (!before.contains(name))
@@ -140,12 +105,12 @@ void TestMainWindowCapture::photo()
 {
     QFETCH(QString, magnification);
     QFETCH(double, factor);
-    startCamera();
+    QVERIFY(rig->startCamera());
     // The screen is not the standard one; photos carry the standard all the same.
-    QCOMPARE(frame()->logicalDpiX(), 120);
+    QCOMPARE(rig->frame()->logicalDpiX(), 120);
     const int base = standardDotsPerMetre;
 
-    const int rows = list("PhotolistView")->model()->rowCount();
+    const int rows = rig->list("PhotolistView")->model()->rowCount();
     const QString early = captureName();
     const QString path = takePhoto(magnification);
     const QString late = captureName();
@@ -153,8 +118,8 @@ void TestMainWindowCapture::photo()
     const QString name = QFileInfo(path).completeBaseName();
     QVERIFY(QRegularExpression("^\\d{15}$").match(name).hasMatch());
     QVERIFY(early <= name && name <= late);
-    QCOMPARE(list("PhotolistView")->model()->rowCount(), rows + 1);
-    QCOMPARE(list("PhotolistView")->records.last()->filePath, path);
+    QCOMPARE(rig->list("PhotolistView")->model()->rowCount(), rows + 1);
+    QCOMPARE(rig->list("PhotolistView")->records.last()->filePath, path);
 
     const int stored = int(base * factor + 0.5);
     const int dpi = qRound(stored * 0.0254);
@@ -167,8 +132,7 @@ void TestMainWindowCapture::photo()
 
 void TestMainWindowCapture::photoWithoutFrame()
 {
-    window = std::make_unique<MainWindow>();
-    MainWindow *w = window.get();
+    MainWindow *w = rig->window();
     QMetaObject::invokeMethod(w, "doCapturePhoto");
     emit w->doCapture();
     QMetaObject::invokeMethod(w, "doCaptureVideo", Q_ARG(bool, true));
@@ -190,38 +154,39 @@ void TestMainWindowCapture::magnificationRoundTrip_data()
 void TestMainWindowCapture::magnificationRoundTrip()
 {
     QFETCH(QString, magnification);
-    startCamera();
+    QVERIFY(rig->startCamera());
     const QString path = takePhoto(magnification);
     const double readBack = magnificationFromDotsPerMetre(QImage(path).dotsPerMeterX());
-    const double expected = magnificationFromDotsPerMetre(magnification.toDouble() * 3780);
+    const double expected =
+        magnificationFromDotsPerMetre(magnification.toDouble() * standardDotsPerMetre);
     QVERIFY2(qAbs(readBack - expected) < 0.006, qPrintable(QString::number(readBack, 'f', 5)));
 }
 
 void TestMainWindowCapture::dateTimeReachesTheEngine()
 {
-    startCamera();
+    QVERIFY(rig->startCamera());
     const QString plain = takePhoto("None");
     QCOMPARE(stampPixels(QImage(plain)), 0);
 
-    MainWindowRig::action(window.get(), "actionON")->trigger();
+    rig->action("actionON")->trigger();
     QVERIFY(GlobalSettings::instance()->showDateTimeString);
-    QTRY_VERIFY_WITH_TIMEOUT(stampPixels(frame()->pixmap(Qt::ReturnByValue).toImage()) > 20, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(stampPixels(rig->frame()->pixmap(Qt::ReturnByValue).toImage()) > 20, 10000);
     const QString stamped = takePhoto("None");
     QVERIFY(stampPixels(QImage(stamped)) > 20);
 
-    MainWindowRig::action(window.get(), "actionOff")->trigger();
+    rig->action("actionOff")->trigger();
     QVERIFY(!GlobalSettings::instance()->showDateTimeString);
-    QTRY_COMPARE_WITH_TIMEOUT(stampPixels(frame()->pixmap(Qt::ReturnByValue).toImage()), 0, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(stampPixels(rig->frame()->pixmap(Qt::ReturnByValue).toImage()), 0, 10000);
 }
 
 void TestMainWindowCapture::video()
 {
-    startCamera();
-    QTimer *blink = MainWindowRig::timer(window.get(), "iconTimer");
-    PhotoView *videos = list("VideolistView");
+    QVERIFY(rig->startCamera());
+    QTimer *blink = rig->timer("iconTimer");
+    PhotoView *videos = rig->list("VideolistView");
     const int rows = videos->model()->rowCount();
 
-    QAction *action = MainWindowRig::action(window.get(), "actionVideo");
+    QAction *action = rig->action("actionVideo");
     action->setChecked(true);
     const QStringList thumbnails = QDir(rig->videoDir()).entryList({"*.jpg"});
     QCOMPARE(thumbnails.size(), 1);
@@ -254,9 +219,9 @@ void TestMainWindowCapture::video()
 
 void TestMainWindowCapture::videoOffWithoutRecording()
 {
-    startCamera();
-    QSignalSpy stops(window.get(), &MainWindow::stopCapture);
-    QMetaObject::invokeMethod(window.get(), "doCaptureVideo", Q_ARG(bool, false));
+    QVERIFY(rig->startCamera());
+    QSignalSpy stops(rig->window(), &MainWindow::stopCapture);
+    QMetaObject::invokeMethod(rig->window(), "doCaptureVideo", Q_ARG(bool, false));
     QCOMPARE(stops.count(), 0);
     QVERIFY(QDir(rig->videoDir()).entryList(QDir::Files).isEmpty());
 }
@@ -265,32 +230,32 @@ void TestMainWindowCapture::sizeChangeEndsRecording()
 {
     CameraScript script;
     script.sizes = {{320, 240}};
-    startCamera(script);
-    QTimer *blink = MainWindowRig::timer(window.get(), "iconTimer");
-    QAction *action = MainWindowRig::action(window.get(), "actionVideo");
+    QVERIFY(rig->startCamera(script));
+    QTimer *blink = rig->timer("iconTimer");
+    QAction *action = rig->action("actionVideo");
     action->setChecked(true);
     QTRY_VERIFY_WITH_TIMEOUT(blink->isActive(), 10000);
 
-    const int rows = list("VideolistView")->model()->rowCount();
-    MainWindowRig::action(window.get(), "action320_240")->trigger();
+    const int rows = rig->list("VideolistView")->model()->rowCount();
+    rig->action("action320_240")->trigger();
     QVERIFY(!action->isChecked());
     QTRY_VERIFY_WITH_TIMEOUT(!blink->isActive(), 10000);
     QTest::qWait(300);
-    QCOMPARE(list("VideolistView")->model()->rowCount(), rows + 1);
-    QCOMPARE(MainWindowRig::statusText(window.get()), QString("320*240"));
+    QCOMPARE(rig->list("VideolistView")->model()->rowCount(), rows + 1);
+    QCOMPARE(rig->statusText(), QString("320*240"));
 }
 
 void TestMainWindowCapture::closeStopsRecording()
 {
-    startCamera();
-    QTimer *blink = MainWindowRig::timer(window.get(), "iconTimer");
-    MainWindowRig::action(window.get(), "actionVideo")->setChecked(true);
+    QVERIFY(rig->startCamera());
+    QTimer *blink = rig->timer("iconTimer");
+    rig->action("actionVideo")->setChecked(true);
     QTRY_VERIFY_WITH_TIMEOUT(blink->isActive(), 10000);
     QTest::qWait(300);
-    QSignalSpy stops(window.get(), &MainWindow::stopCapture);
-    QVERIFY(window->close());
+    QSignalSpy stops(rig->window(), &MainWindow::stopCapture);
+    QVERIFY(rig->window()->close());
     QCOMPARE(stops.count(), 1);
-    window.reset();
+    rig->destroyWindow();
 
     const QStringList avis = QDir(rig->videoDir()).entryList({"*.avi"});
     QCOMPARE(avis.size(), 1);
@@ -302,41 +267,41 @@ void TestMainWindowCapture::closeStopsRecording()
 
 void TestMainWindowCapture::hoverRestoresCaptureSize()
 {
-    startCamera();
+    QVERIFY(rig->startCamera());
     const QString path = rig->photoDir() + "/still.png";
     QImage picture(200, 150, QImage::Format_RGB32);
     picture.fill(Qt::blue);
     QVERIFY(picture.save(path));
 
-    emit list("PhotolistView")->mouseInItem(path);
-    QCOMPARE(MainWindowRig::statusText(window.get()), QString("200*150"));
+    emit rig->list("PhotolistView")->mouseInItem(path);
+    QCOMPARE(rig->statusText(), QString("200*150"));
     QTest::qWait(200);
-    QCOMPARE(MainWindowRig::statusText(window.get()), QString("200*150"));
-    emit list("PhotolistView")->mouseOutItem();
-    QCOMPARE(MainWindowRig::statusText(window.get()), QString("640*480"));
+    QCOMPARE(rig->statusText(), QString("200*150"));
+    emit rig->list("PhotolistView")->mouseOutItem();
+    QCOMPARE(rig->statusText(), QString("640*480"));
 }
 
 void TestMainWindowCapture::timedSnapshot()
 {
-    startCamera();
+    QVERIFY(rig->startCamera());
     const auto device = CameraBench::instance().device(0);
-    const int rows = list("PhotolistView")->model()->rowCount();
-    field()->setText("2");
+    const int rows = rig->list("PhotolistView")->model()->rowCount();
+    rig->field()->setText("2");
 
-    QMetaObject::invokeMethod(window.get(), "doCaptureTimer");
+    QMetaObject::invokeMethod(rig->window(), "doCaptureTimer");
 
     const QStringList jpegs = QDir(rig->photoDir()).entryList({"*.jpg"});
     QCOMPARE(jpegs.size(), 1);
     QVERIFY(QDir(rig->photoDir()).entryList({"*.bmp"}).isEmpty());
-    QCOMPARE(list("PhotolistView")->model()->rowCount(), rows + 1);
+    QCOMPARE(rig->list("PhotolistView")->model()->rowCount(), rows + 1);
     const QImage saved(rig->photoDir() + "/" + jpegs.first());
     QCOMPARE(saved.size(), QSize(640, 480));
-    QCOMPARE(qRound(saved.dotsPerMeterX() * 0.0254), qRound(int(3780 * 2 + 0.5) * 0.0254));
+    QCOMPARE(qRound(saved.dotsPerMeterX() * 0.0254), qRound(int(standardDotsPerMetre * 2 + 0.5) * 0.0254));
 
     // The live view goes on afterwards.
     const int delivered = device->framesDelivered();
     QTRY_VERIFY_WITH_TIMEOUT(device->framesDelivered() > delivered + 5, 10000);
-    QCOMPARE(MainWindowRig::statusText(window.get()), QString("640*480"));
+    QCOMPARE(rig->statusText(), QString("640*480"));
 }
 
 int main(int argc, char *argv[])

@@ -6,10 +6,11 @@
 #include "mytimer.h"
 #include "photorecord.h"
 #include "photoview.h"
+#include "testfiles.h"
+#include "urlrecorder.h"
 
 #include <QAction>
 #include <QDateTimeEdit>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -23,15 +24,7 @@
 #include <QUrl>
 #include <QtTest>
 
-
 namespace {
-
-// A settings object loaded afresh, so that it reads the branding file.
-class FreshSettings : public GlobalSettings
-{
-public:
-    FreshSettings() = default;
-};
 
 QString besideProgram(const QString &name)
 {
@@ -46,18 +39,6 @@ QImage filled(Qt::GlobalColor colour)
 }
 
 } // namespace
-
-// Stands in for the desktop's viewer.
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-
-public:
-    QList<QUrl> opened;
-
-public slots:
-    void open(const QUrl &url) { opened << url; }
-};
 
 class TestMainWindowCommands : public QObject
 {
@@ -78,42 +59,17 @@ private slots:
     void manual();
 
 private:
-    void startCamera();
-    PhotoView *list(const QString &name) const;
-
     std::unique_ptr<MainWindowRig> rig;
-    std::unique_ptr<MainWindow> window;
 };
 
 void TestMainWindowCommands::init()
 {
     rig = std::make_unique<MainWindowRig>();
-    GlobalSettings *settings = GlobalSettings::instance();
-    settings->showDateTimeString = false;
-    settings->lastDeviceType = 0;
-    settings->videoSize = QSize(640, 480);
 }
 
 void TestMainWindowCommands::cleanup()
 {
-    window.reset();
     rig.reset();
-}
-
-void TestMainWindowCommands::startCamera()
-{
-    rig->attach(0, 0x1908, 0x3256);
-    window = std::make_unique<MainWindow>();
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    MainWindowRig::tick(window.get());
-    auto *frame = window->findChild<FrameLabel *>("frameLabel");
-    QTRY_VERIFY_WITH_TIMEOUT(!frame->pixmap(Qt::ReturnByValue).isNull(), 15000);
-}
-
-PhotoView *TestMainWindowCommands::list(const QString &name) const
-{
-    return window->findChild<PhotoView *>(name);
 }
 
 // The slots come after the six signals, in this order.
@@ -155,14 +111,14 @@ void TestMainWindowCommands::timer()
     QFETCH(int, videoTime);
     QFETCH(int, photos);
     QFETCH(int, recordings);
-    startCamera();
-    const int photoRows = list("PhotolistView")->model()->rowCount();
-    const int videoRows = list("VideolistView")->model()->rowCount();
+    QVERIFY(rig->startCamera());
+    const int photoRows = rig->list("PhotolistView")->model()->rowCount();
+    const int videoRows = rig->list("VideolistView")->model()->rowCount();
 
-    MainWindowRig::action(window.get(), "actionTimer")->trigger();
-    const QPointer<MyTimer> dialog = window->findChild<MyTimer *>();
+    rig->action("actionTimer")->trigger();
+    const QPointer<MyTimer> dialog = rig->window()->findChild<MyTimer *>();
     QVERIFY(dialog);
-    QCOMPARE(dialog->parentWidget(), window.get());
+    QCOMPARE(dialog->parentWidget(), rig->window());
     QVERIFY(dialog->isModal());
     QVERIFY(dialog->isVisible());
     QVERIFY(QTest::qWaitForWindowExposed(dialog));
@@ -176,10 +132,10 @@ void TestMainWindowCommands::timer()
     QTest::mouseClick(dialog->findChild<QPushButton *>("startButton"), Qt::LeftButton);
 
     QTRY_VERIFY_WITH_TIMEOUT(dialog.isNull(), 30000);
-    QTRY_COMPARE_WITH_TIMEOUT(list("VideolistView")->model()->rowCount(), videoRows + recordings,
+    QTRY_COMPARE_WITH_TIMEOUT(rig->list("VideolistView")->model()->rowCount(), videoRows + recordings,
                               10000);
     QCOMPARE(QDir(rig->photoDir()).entryList({"*.jpg"}).size(), photos);
-    QCOMPARE(list("PhotolistView")->model()->rowCount(), photoRows + photos);
+    QCOMPARE(rig->list("PhotolistView")->model()->rowCount(), photoRows + photos);
     QCOMPARE(QDir(rig->videoDir()).entryList({"*.avi"}).size(), recordings);
 }
 
@@ -199,7 +155,6 @@ void TestMainWindowCommands::folders()
     QFETCH(QString, action);
     QFETCH(QString, caption);
     QFETCH(bool, choose);
-    window = std::make_unique<MainWindow>();
     GlobalSettings *settings = GlobalSettings::instance();
     QString &folder = caption == "Photo" ? settings->photoDir : settings->videoDir;
     const QString before = folder;
@@ -218,7 +173,7 @@ void TestMainWindowCommands::folders()
             dialog->reject();
         }
     })});
-    MainWindowRig::action(window.get(), action)->trigger();
+    rig->action(action)->trigger();
 
     QVERIFY(answerer.done());
     QCOMPARE(title, caption);
@@ -247,28 +202,17 @@ void TestMainWindowCommands::about()
     QFETCH(QByteArray, branding);
     QFETCH(QString, text);
     const QString path = besideProgram("settings.ini");
-    if (!branding.isEmpty()) {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        QCOMPARE(file.write(branding), qint64(branding.size()));
-    }
-    GlobalSettings *settings = GlobalSettings::instance();
-    {
-        const FreshSettings fresh;
-        settings->appName = fresh.appName;
-        settings->version = fresh.version;
-        settings->copyright = fresh.copyright;
-    }
+    if (!branding.isEmpty())
+        writeFile(path, branding);
+    // A new rig loads the branding file, as a first run does.
+    rig.reset();
+    rig = std::make_unique<MainWindowRig>();
     QFile::remove(path);
 
-    window = std::make_unique<MainWindow>();
     QStringList texts;
     QStringList titles;
     const ModalAnswerer answerer({ModalAnswerer::acceptEveryMessageBox(&texts, &titles)});
-    MainWindowRig::action(window.get(), "actionAbout_us")->trigger();
-    settings->appName.clear();
-    settings->version.clear();
-    settings->copyright.clear();
+    rig->action("actionAbout_us")->trigger();
 
     QCOMPARE(texts, QStringList{text});
     QCOMPARE(titles, QStringList{"About us..."});
@@ -285,7 +229,6 @@ void TestMainWindowCommands::import_data()
 void TestMainWindowCommands::import()
 {
     QFETCH(bool, choose);
-    window = std::make_unique<MainWindow>();
     QTemporaryDir sources;
     QVERIFY(QDir(sources.path()).mkpath("first"));
     QVERIFY(QDir(sources.path()).mkpath("second"));
@@ -293,7 +236,7 @@ void TestMainWindowCommands::import()
     const QString second = sources.filePath("second/same.jpg");
     QVERIFY(filled(Qt::red).save(first));
     QVERIFY(filled(Qt::blue).save(second));
-    const int rows = list("PhotolistView")->model()->rowCount();
+    const int rows = rig->list("PhotolistView")->model()->rowCount();
 
     QString title;
     QStringList filters;
@@ -308,37 +251,34 @@ void TestMainWindowCommands::import()
             ->setText("\"" + first + "\" \"" + second + "\"");
         static_cast<QDialog *>(dialog)->accept();
     })});
-    QVERIFY(QMetaObject::invokeMethod(window.get(), "doImport"));
+    QVERIFY(QMetaObject::invokeMethod(rig->window(), "doImport"));
 
     QVERIFY(answerer.done());
     QCOMPARE(title, QString("Select Image Files"));
     QCOMPARE(filters, (QStringList{"Jpeg Files (*.jpg)", "PNG file(*.png)"}));
     const QString target = rig->photoDir() + "/same.jpg";
     if (!choose) {
-        QCOMPARE(list("PhotolistView")->model()->rowCount(), rows);
+        QCOMPARE(rig->list("PhotolistView")->model()->rowCount(), rows);
         QVERIFY(!QFile::exists(target));
         return;
     }
     QCOMPARE(QDir(rig->photoDir()).entryList(QDir::Files), QStringList{"same.jpg"});
     QVERIFY(QImage(target).pixelColor(20, 15).red() > 200);
-    QCOMPARE(list("PhotolistView")->model()->rowCount(), rows + 2);
-    const QList<PhotoRecord *> &records = list("PhotolistView")->records;
+    QCOMPARE(rig->list("PhotolistView")->model()->rowCount(), rows + 2);
+    const QList<PhotoRecord *> &records = rig->list("PhotolistView")->records;
     QCOMPARE(records.at(rows)->filePath, target);
     QCOMPARE(records.at(rows + 1)->filePath, target);
 }
 
 void TestMainWindowCommands::manual()
 {
-    window = std::make_unique<MainWindow>();
-    UrlCatcher viewer;
-    QDesktopServices::setUrlHandler("file", &viewer, "open");
-    MainWindowRig::action(window.get(), "actionManual")->trigger();
-    QDesktopServices::unsetUrlHandler("file");
+    const UrlRecorder viewer;
+    rig->action("actionManual")->trigger();
 
     const QString manual = QCoreApplication::applicationDirPath() + "/Manual.pdf";
-    QCOMPARE(viewer.opened.size(), 1);
-    QCOMPARE(viewer.opened.first().toLocalFile(), manual);
-    QCOMPARE(viewer.opened.first().toString(), "file://" + manual);
+    QCOMPARE(viewer.opened().size(), 1);
+    QCOMPARE(viewer.opened().first().toLocalFile(), manual);
+    QCOMPARE(viewer.opened().first().toString(), "file://" + manual);
 }
 
 QTEST_MAIN(TestMainWindowCommands)

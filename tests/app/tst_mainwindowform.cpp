@@ -59,18 +59,15 @@ private slots:
 
 private:
     std::unique_ptr<MainWindowRig> rig;
-    std::unique_ptr<MainWindow> window;
 };
 
 void TestMainWindowForm::init()
 {
     rig = std::make_unique<MainWindowRig>();
-    window = std::make_unique<MainWindow>();
 }
 
 void TestMainWindowForm::cleanup()
 {
-    window.reset();
     rig.reset();
 }
 
@@ -106,9 +103,9 @@ void TestMainWindowForm::actions()
     QFETCH(bool, checked);
     QFETCH(bool, visible);
 
-    QAction *a = MainWindowRig::action(window.get(), name);
+    QAction *a = rig->action(name);
     QVERIFY(a);
-    QCOMPARE(a->parent(), window.get());
+    QCOMPARE(a->parent(), rig->window());
     QCOMPARE(a->text(), text);
     QCOMPARE(a->isCheckable(), checkable);
     QCOMPARE(a->isChecked(), checked);
@@ -158,7 +155,7 @@ void TestMainWindowForm::menus()
     QFETCH(QString, menu);
     QFETCH(QString, title);
     QFETCH(QStringList, entries);
-    auto *m = window->findChild<QMenu *>(menu);
+    auto *m = rig->window()->findChild<QMenu *>(menu);
     QVERIFY(m);
     QCOMPARE(m->title(), title);
     QCOMPARE(::entries(m->actions()), entries);
@@ -166,20 +163,21 @@ void TestMainWindowForm::menus()
 
 void TestMainWindowForm::menuBarLook()
 {
-    QMenuBar *bar = window->menuBar();
+    QMenuBar *bar = rig->window()->menuBar();
     QCOMPARE(bar->objectName(), QString("menuBar"));
     QCOMPARE(::entries(bar->actions()), (QStringList{"menuFile", "menuOptions", "menuCapture", "menuHelp"}));
     QCOMPARE(bar->styleSheet(),
              QString("background-color: qlineargradient(spread:pad, x1:0, y1:0, x2:1, y2:0, "
                      "stop:0 rgba(255, 178, 102, 255), stop:0.55 rgba(235, 148, 61, 255), "
                      "stop:0.98 rgba(0, 0, 0, 255), stop:1 rgba(0, 0, 0, 0));"));
-    QCOMPARE(window->findChild<QMenu *>("menuPreview_Size")->parent(), window->findChild<QMenu *>("menuOptions"));
-    QCOMPARE(window->findChild<QMenu *>("menuFile")->parent(), bar);
+    QCOMPARE(rig->window()->findChild<QMenu *>("menuPreview_Size")->parent(),
+             rig->window()->findChild<QMenu *>("menuOptions"));
+    QCOMPARE(rig->window()->findChild<QMenu *>("menuFile")->parent(), bar);
 }
 
 void TestMainWindowForm::toolBar()
 {
-    auto *bar = window->findChild<QToolBar *>("mainToolBar");
+    auto *bar = rig->window()->findChild<QToolBar *>("mainToolBar");
     QVERIFY(bar);
     QCOMPARE(bar->iconSize(), QSize(32, 32));
     QCOMPARE(bar->toolButtonStyle(), Qt::ToolButtonIconOnly);
@@ -197,8 +195,7 @@ void TestMainWindowForm::toolBar()
     QCOMPARE(field->text(), QString("None"));
     QCOMPARE(field->width(), 88);
 
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QVERIFY(rig->open());
     // The field sits at the right end of the bar.
     const int fieldRight = field->mapTo(bar, QPoint(field->width(), 0)).x();
     QVERIFY2(bar->width() - fieldRight < 20, qPrintable(QString::number(bar->width() - fieldRight)));
@@ -206,7 +203,7 @@ void TestMainWindowForm::toolBar()
 
 void TestMainWindowForm::centralArea()
 {
-    auto *label = window->findChild<FrameLabel *>("frameLabel");
+    auto *label = rig->frame();
     QVERIFY(label);
     QCOMPARE(label->minimumSize(), QSize(640, 480));
     QVERIFY(label->hasScaledContents());
@@ -216,7 +213,7 @@ void TestMainWindowForm::centralArea()
     QVERIFY(label->font().bold());
     QCOMPARE(label->text(), QString());
 
-    auto *tabs = window->findChild<QTabWidget *>("tabWidget");
+    auto *tabs = rig->window()->findChild<QTabWidget *>("tabWidget");
     QVERIFY(tabs);
     QCOMPARE(tabs->count(), 2);
     QCOMPARE(tabs->tabText(0), QString("Photo"));
@@ -227,11 +224,11 @@ void TestMainWindowForm::centralArea()
     QVERIFY(tabs->widget(0)->findChild<QWidget *>("PhotolistView"));
     QVERIFY(tabs->widget(1)->findChild<QWidget *>("VideolistView"));
 
-    QCOMPARE(window->minimumSize(), QSize(844, 545));
-    QCOMPARE(window->sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
-    QCOMPARE(window->statusBar()->styleSheet(), QString("QStatusBar::item{border:0px}"));
-    QVERIFY(!window->statusBar()->isSizeGripEnabled());
-    const QIcon icon = window->windowIcon();
+    QCOMPARE(rig->window()->minimumSize(), QSize(844, 545));
+    QCOMPARE(rig->window()->sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
+    QCOMPARE(rig->window()->statusBar()->styleSheet(), QString("QStatusBar::item{border:0px}"));
+    QVERIFY(!rig->window()->statusBar()->isSizeGripEnabled());
+    const QIcon icon = rig->window()->windowIcon();
     QVERIFY(!icon.isNull());
     for (const QSize &size : icon.availableSizes())
         QVERIFY(size.width() <= 256 && size.height() <= 256);
@@ -243,7 +240,7 @@ void TestMainWindowForm::resolutionEntries()
                                "1280*1024", "1920*1080", "1600*1200", "2048*1536", "2320*1744",
                                "2592*1944", "2816*2112 (6M)", "3072*2304 (7M)", "3264*2448 (8M)",
                                "3488*2616 (9M)"};
-    const QList<QAction *> acts = window->findChild<QMenu *>("menuPreview_Size")->actions();
+    const QList<QAction *> acts = rig->window()->findChild<QMenu *>("menuPreview_Size")->actions();
     QCOMPARE(acts.size(), texts.size() + 1);
     for (int i = 0; i < texts.size(); ++i) {
         QAction *a = acts.at(i);
@@ -288,7 +285,7 @@ void TestMainWindowForm::languageEntries()
     QFETCH(QString, name);
     QFETCH(QString, text);
     QFETCH(QString, statusTip);
-    QAction *a = MainWindowRig::action(window.get(), name);
+    QAction *a = rig->action(name);
     QVERIFY(a);
     QCOMPARE(a->text(), text);
     QCOMPARE(a->statusTip(), statusTip);
@@ -309,7 +306,7 @@ void TestMainWindowForm::extraActionsBelongNowhere()
         {"action2816_2112_6M_4", "2816*2112 (6M)"}, {"actionRotate", "Rotate"},
     };
     for (auto it = extras.cbegin(); it != extras.cend(); ++it) {
-        QAction *a = MainWindowRig::action(window.get(), it.key());
+        QAction *a = rig->action(it.key());
         QVERIFY2(a, qPrintable(it.key()));
         QCOMPARE(a->text(), it.value());
         QVERIFY2(a->associatedWidgets().isEmpty(), qPrintable(it.key()));
@@ -331,8 +328,8 @@ void TestMainWindowForm::exclusiveGroups()
 {
     QFETCH(QString, chosen);
     QFETCH(QString, other);
-    QAction *a = MainWindowRig::action(window.get(), chosen);
-    QAction *b = MainWindowRig::action(window.get(), other);
+    QAction *a = rig->action(chosen);
+    QAction *b = rig->action(other);
     b->setChecked(true);
     a->trigger();
     QVERIFY(a->isChecked());
@@ -351,12 +348,8 @@ void TestMainWindowForm::title()
 {
     QFETCH(QString, appName);
     QFETCH(QString, title);
-    GlobalSettings *settings = GlobalSettings::instance();
-    const QString saved = settings->appName;
-    settings->appName = appName;
-    MainWindow branded;
-    settings->appName = saved;
-    QCOMPARE(branded.windowTitle(), title);
+    GlobalSettings::instance()->appName = appName;
+    QCOMPARE(rig->window()->windowTitle(), title);
 }
 
 void TestMainWindowForm::crossHairFromSettings_data()
@@ -369,13 +362,10 @@ void TestMainWindowForm::crossHairFromSettings_data()
 void TestMainWindowForm::crossHairFromSettings()
 {
     QFETCH(bool, stored);
-    GlobalSettings *settings = GlobalSettings::instance();
-    settings->showCrossing = stored;
-    MainWindow w;
-    settings->showCrossing = true;
-    QCOMPARE(MainWindowRig::action(&w, "actionDisplay_crossing")->isChecked(), stored);
-    QCOMPARE(MainWindowRig::action(&w, "actionOff_2")->isChecked(), !stored);
-    QCOMPARE(w.findChild<FrameLabel *>("frameLabel")->showCross, stored);
+    GlobalSettings::instance()->showCrossing = stored;
+    QCOMPARE(rig->action("actionDisplay_crossing")->isChecked(), stored);
+    QCOMPARE(rig->action("actionOff_2")->isChecked(), !stored);
+    QCOMPARE(rig->frame()->isCrossVisible(), stored);
 }
 
 QTEST_MAIN(TestMainWindowForm)

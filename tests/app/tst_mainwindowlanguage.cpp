@@ -51,29 +51,23 @@ private:
     QStringList offered() const;
     QString checked() const;
     QString magnificationCaption() const;
-    QLineEdit *field() const;
     QStringList photoMenuTexts() const;
 
     std::unique_ptr<MainWindowRig> rig;
     std::unique_ptr<QTranslator> translator;
-    std::unique_ptr<MainWindow> window;
 };
 
 void TestMainWindowLanguage::init()
 {
     removeTranslations();
     rig = std::make_unique<MainWindowRig>();
-    GlobalSettings *settings = GlobalSettings::instance();
-    settings->systemMagnification = 0;
-    settings->appName.clear();
     translator = std::make_unique<QTranslator>();
 }
 
 void TestMainWindowLanguage::cleanup()
 {
-    window.reset();
-    translator.reset();
     rig.reset();
+    translator.reset();
     removeTranslations();
 }
 
@@ -86,13 +80,12 @@ void TestMainWindowLanguage::place(const QStringList &names)
 void TestMainWindowLanguage::start(const QString &storedLanguage)
 {
     GlobalSettings::instance()->language = storedLanguage;
-    window = std::make_unique<MainWindow>();
-    window->initLanguageMenu(false, translator.get());
+    rig->window()->initLanguageMenu(false, translator.get());
 }
 
 QAction *TestMainWindowLanguage::entry(const QString &text) const
 {
-    for (QAction *a : window->findChild<QMenu *>("menuLanguage")->actions())
+    for (QAction *a : rig->window()->findChild<QMenu *>("menuLanguage")->actions())
         if (a->text() == text)
             return a;
     return nullptr;
@@ -101,7 +94,7 @@ QAction *TestMainWindowLanguage::entry(const QString &text) const
 QStringList TestMainWindowLanguage::offered() const
 {
     QStringList texts;
-    for (QAction *a : window->findChild<QMenu *>("menuLanguage")->actions()) {
+    for (QAction *a : rig->window()->findChild<QMenu *>("menuLanguage")->actions()) {
         if (a->isVisible() != a->isEnabled())
             return {"visible and enabled differ for " + a->text()};
         if (a->isVisible())
@@ -113,7 +106,7 @@ QStringList TestMainWindowLanguage::offered() const
 QString TestMainWindowLanguage::checked() const
 {
     QStringList texts;
-    for (QAction *a : window->findChild<QMenu *>("menuLanguage")->actions())
+    for (QAction *a : rig->window()->findChild<QMenu *>("menuLanguage")->actions())
         if (a->isChecked())
             texts << a->text();
     return texts.join(",");
@@ -121,21 +114,16 @@ QString TestMainWindowLanguage::checked() const
 
 QString TestMainWindowLanguage::magnificationCaption() const
 {
-    for (QLabel *label : window->findChildren<QLabel *>())
-        if (label->buddy() == field())
+    for (QLabel *label : rig->window()->findChildren<QLabel *>())
+        if (label->buddy() == rig->field())
             return label->text();
     return QString();
-}
-
-QLineEdit *TestMainWindowLanguage::field() const
-{
-    return window->findChild<QLineEdit *>("magEdit");
 }
 
 QStringList TestMainWindowLanguage::photoMenuTexts() const
 {
     QStringList texts;
-    for (QAction *a : window->findChild<PhotoView *>("PhotolistView")->findChildren<QAction *>())
+    for (QAction *a : rig->list("PhotolistView")->findChildren<QAction *>())
         texts << a->text();
     return texts;
 }
@@ -178,20 +166,20 @@ void TestMainWindowLanguage::menuAtStart()
     place(files);
     start(stored);
 
-    QVERIFY(!window->isVisible());
+    QVERIFY(!rig->window()->isVisible());
     QCOMPARE(this->offered(), offered);
     QCOMPARE(this->checked(), checked);
     QCOMPARE(GlobalSettings::instance()->language, settled);
-    for (QAction *a : window->findChild<QMenu *>("menuLanguage")->actions())
+    for (QAction *a : rig->window()->findChild<QMenu *>("menuLanguage")->actions())
         QVERIFY(a->isCheckable());
 
-    QCOMPARE(window->findChild<QMenu *>("menuLanguage")->title(),
+    QCOMPARE(rig->window()->findChild<QMenu *>("menuLanguage")->title(),
              german ? QString("Sprache") : QString("Language"));
-    QCOMPARE(window->findChild<QMenu *>("menuFile")->title(),
+    QCOMPARE(rig->window()->findChild<QMenu *>("menuFile")->title(),
              german ? QString("Datei") : QString("File"));
     QCOMPARE(magnificationCaption(),
              german ? QString("Vergrößerung: ") : QString("Magnification: "));
-    QCOMPARE(field()->text(), german ? QString("Keine") : QString("None"));
+    QCOMPARE(rig->field()->text(), german ? QString("Keine") : QString("None"));
     QVERIFY(photoMenuTexts().contains(german ? "Öffnen" : "Open"));
 }
 
@@ -216,9 +204,9 @@ void TestMainWindowLanguage::removedFileFallsBack()
     QVERIFY(deutsch->isChecked());
     QCOMPARE(checked(), QString("Deutsch"));
     QCOMPARE(GlobalSettings::instance()->language, QString("en_US"));
-    QCOMPARE(window->findChild<QMenu *>("menuLanguage")->title(), QString("Language"));
+    QCOMPARE(rig->window()->findChild<QMenu *>("menuLanguage")->title(), QString("Language"));
     QCOMPARE(magnificationCaption(), QString("Magnification: "));
-    QCOMPARE(field()->text(), QString("None"));
+    QCOMPARE(rig->field()->text(), QString("None"));
     QVERIFY(photoMenuTexts().contains("Open"));
 }
 
@@ -239,24 +227,23 @@ void TestMainWindowLanguage::switchKeepsMagnificationAndTitle()
     place({"Language_German.qm"});
     start("en_US");
     settings->setSystemMagnification(2.5f);
-    QCOMPARE(field()->text(), QString("2.500"));
+    QCOMPARE(rig->field()->text(), QString("2.500"));
 
     QSignalSpy changes(settings, &GlobalSettings::MagnificationChanged);
     entry("Deutsch")->trigger();
-    QCOMPARE(window->findChild<QMenu *>("menuLanguage")->title(), QString("Sprache"));
-    QCOMPARE(field()->text(), QString("2.500"));
-    QCOMPARE(window->windowTitle(), title);
+    QCOMPARE(rig->window()->findChild<QMenu *>("menuLanguage")->title(), QString("Sprache"));
+    QCOMPARE(rig->field()->text(), QString("2.500"));
+    QCOMPARE(rig->window()->windowTitle(), title);
     QCOMPARE(changes.count(), 1);
 
     // English has no file: the built-in texts come back.
     entry("English")->trigger();
     QCOMPARE(settings->language, QString("en_US"));
-    QCOMPARE(window->findChild<QMenu *>("menuLanguage")->title(), QString("Language"));
-    QCOMPARE(field()->text(), QString("2.500"));
-    QCOMPARE(window->windowTitle(), title);
+    QCOMPARE(rig->window()->findChild<QMenu *>("menuLanguage")->title(), QString("Language"));
+    QCOMPARE(rig->field()->text(), QString("2.500"));
+    QCOMPARE(rig->window()->windowTitle(), title);
     QCOMPARE(changes.count(), 2);
     QCOMPARE(settings->systemMagnification, 2.5f);
-    settings->appName.clear();
 }
 
 QTEST_MAIN(TestMainWindowLanguage)

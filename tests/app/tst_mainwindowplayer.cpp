@@ -1,4 +1,3 @@
-#include "framelabel.h"
 #include "globalsettings.h"
 #include "mainwindow.h"
 #include "mainwindowrig.h"
@@ -24,46 +23,28 @@ private slots:
     void recordedVideoPlays();
 
 private:
-    void startCamera();
     QString recordVideo();
     Player *doubleClickEntry(int row);
-    PhotoView *videos() const { return window->findChild<PhotoView *>("VideolistView"); }
+    PhotoView *videos() { return rig->list("VideolistView"); }
 
     std::unique_ptr<MainWindowRig> rig;
-    std::unique_ptr<MainWindow> window;
 };
 
 void TestMainWindowPlayer::init()
 {
     rig = std::make_unique<MainWindowRig>();
-    GlobalSettings *settings = GlobalSettings::instance();
-    settings->showDateTimeString = false;
-    settings->lastDeviceType = 0;
-    settings->videoSize = QSize(640, 480);
 }
 
 void TestMainWindowPlayer::cleanup()
 {
-    window.reset();
     rig.reset();
-}
-
-void TestMainWindowPlayer::startCamera()
-{
-    rig->attach(0, 0x1908, 0x3256);
-    window = std::make_unique<MainWindow>();
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    MainWindowRig::tick(window.get());
-    FrameLabel *frame = window->findChild<FrameLabel *>("frameLabel");
-    QTRY_VERIFY_WITH_TIMEOUT(!frame->pixmap(Qt::ReturnByValue).isNull(), 15000);
 }
 
 // Two seconds of the scripted camera, as the user records them.
 QString TestMainWindowPlayer::recordVideo()
 {
-    QAction *video = MainWindowRig::action(window.get(), "actionVideo");
-    QTimer *blink = MainWindowRig::timer(window.get(), "iconTimer");
+    QAction *video = rig->action("actionVideo");
+    QTimer *blink = rig->timer("iconTimer");
     const int rows = videos()->model()->rowCount();
     video->setChecked(true);
     if (!QTest::qWaitFor([blink] { return blink->isActive(); }, 10000))
@@ -77,6 +58,7 @@ QString TestMainWindowPlayer::recordVideo()
 
 Player *TestMainWindowPlayer::doubleClickEntry(int row)
 {
+    MainWindow *window = rig->window();
     window->findChild<QTabWidget *>("tabWidget")->setCurrentWidget(
         window->findChild<QWidget *>("videotab"));
     videos()->doItemsLayout();
@@ -93,7 +75,7 @@ Player *TestMainWindowPlayer::doubleClickEntry(int row)
 
 void TestMainWindowPlayer::recordedVideoPlays()
 {
-    startCamera();
+    QVERIFY(rig->startCamera());
     const QString path = recordVideo();
     QVERIFY(!path.isEmpty());
     const int row = videos()->model()->rowCount() - 1;
@@ -120,7 +102,7 @@ void TestMainWindowPlayer::recordedVideoPlays()
     // A player still open when the main window closes goes with it.
     QPointer<Player> second = doubleClickEntry(row);
     QVERIFY(second);
-    QVERIFY(window->close());
+    QVERIFY(rig->window()->close());
     QTRY_VERIFY(second.isNull());
 }
 

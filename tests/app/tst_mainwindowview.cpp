@@ -1,5 +1,6 @@
 #include "framelabel.h"
 #include "globalsettings.h"
+#include "magnification.h"
 #include "mainwindow.h"
 #include "mainwindowrig.h"
 #include "modalanswerer.h"
@@ -41,47 +42,28 @@ private slots:
     void importedSnapshot();
 
 private:
-    QLineEdit *field() const;
-    FrameLabel *frame() const;
     void leaveField();
 
     std::unique_ptr<MainWindowRig> rig;
-    std::unique_ptr<MainWindow> window;
 };
 
 void TestMainWindowView::init()
 {
     rig = std::make_unique<MainWindowRig>();
-    GlobalSettings *settings = GlobalSettings::instance();
-    settings->systemMagnification = 0;
-    settings->showCrossing = true;
-    window = std::make_unique<MainWindow>();
-    window->show();
-    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QVERIFY(rig->open());
 }
 
 void TestMainWindowView::cleanup()
 {
-    window.reset();
     rig.reset();
-}
-
-QLineEdit *TestMainWindowView::field() const
-{
-    return window->findChild<QLineEdit *>("magEdit");
-}
-
-FrameLabel *TestMainWindowView::frame() const
-{
-    return window->findChild<FrameLabel *>("frameLabel");
 }
 
 void TestMainWindowView::leaveField()
 {
-    field()->setFocus(Qt::TabFocusReason);
-    QTRY_VERIFY(field()->hasFocus());
-    window->findChild<QWidget *>("PhotolistView")->setFocus(Qt::TabFocusReason);
-    QTRY_VERIFY(!field()->hasFocus());
+    rig->field()->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(rig->field()->hasFocus());
+    rig->list("PhotolistView")->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(!rig->field()->hasFocus());
 }
 
 void TestMainWindowView::typedMagnification_data()
@@ -110,9 +92,9 @@ void TestMainWindowView::typedMagnification()
     GlobalSettings *settings = GlobalSettings::instance();
     settings->systemMagnification = 7;
     QSignalSpy changes(settings, &GlobalSettings::MagnificationChanged);
-    field()->setText(typed);
+    rig->field()->setText(typed);
     leaveField();
-    QCOMPARE(field()->text(), shown);
+    QCOMPARE(rig->field()->text(), shown);
     QCOMPARE(settings->systemMagnification, stored);
     QCOMPARE(changes.count(), announced);
 }
@@ -140,15 +122,15 @@ void TestMainWindowView::pressedField()
     QFETCH(QString, after);
 
     GlobalSettings::instance()->systemMagnification = stored;
-    field()->setText(before);
+    rig->field()->setText(before);
     QStringList texts;
     QStringList titles;
     const ModalAnswerer answerer({ModalAnswerer::acceptEveryMessageBox(&texts, &titles)});
-    QTest::mouseClick(field(), Qt::LeftButton);
+    QTest::mouseClick(rig->field(), Qt::LeftButton);
     QCOMPARE(texts, boxes);
     for (const QString &title : titles)
         QCOMPARE(title, QString("Magnification"));
-    QCOMPARE(field()->text(), after);
+    QCOMPARE(rig->field()->text(), after);
     QCOMPARE(GlobalSettings::instance()->systemMagnification, stored);
 }
 
@@ -165,62 +147,62 @@ void TestMainWindowView::magnificationFromElsewhere()
     QFETCH(float, value);
     QFETCH(QString, shown);
     GlobalSettings *settings = GlobalSettings::instance();
-    field()->setText("3.000");
+    rig->field()->setText("3.000");
     settings->setSystemMagnification(value);
-    QCOMPARE(field()->text(), shown);
+    QCOMPARE(rig->field()->text(), shown);
 }
 
 void TestMainWindowView::fullScreenByAction()
 {
-    QAction *action = MainWindowRig::action(window.get(), "actionFullscreen_mode");
-    const QRect inWindow = frame()->geometry();
+    QAction *action = rig->action("actionFullscreen_mode");
+    const QRect inWindow = rig->frame()->geometry();
     action->trigger();
-    QTRY_VERIFY(frame()->isFullScreen());
-    QVERIFY(frame()->isWindow());
+    QTRY_VERIFY(rig->frame()->isFullScreen());
+    QVERIFY(rig->frame()->isWindow());
 
     action->trigger();
-    QTRY_VERIFY(!frame()->isFullScreen());
-    QVERIFY(!frame()->isWindow());
-    QTRY_COMPARE(frame()->geometry(), inWindow);
+    QTRY_VERIFY(!rig->frame()->isFullScreen());
+    QVERIFY(!rig->frame()->isWindow());
+    QTRY_COMPARE(rig->frame()->geometry(), inWindow);
 }
 
 void TestMainWindowView::fullScreenByDoubleClick()
 {
-    QAction *action = MainWindowRig::action(window.get(), "actionFullscreen_mode");
-    QTest::mouseDClick(frame(), Qt::LeftButton);
+    QAction *action = rig->action("actionFullscreen_mode");
+    QTest::mouseDClick(rig->frame(), Qt::LeftButton);
     QVERIFY(action->isChecked());
-    QTRY_VERIFY(frame()->isFullScreen());
+    QTRY_VERIFY(rig->frame()->isFullScreen());
 
-    QTest::mouseDClick(frame(), Qt::LeftButton);
+    QTest::mouseDClick(rig->frame(), Qt::LeftButton);
     QVERIFY(!action->isChecked());
-    QTRY_VERIFY(!frame()->isFullScreen());
+    QTRY_VERIFY(!rig->frame()->isFullScreen());
 
     action->trigger();
-    QTRY_VERIFY(frame()->isFullScreen());
-    QTest::keyClick(frame(), Qt::Key_Escape);
+    QTRY_VERIFY(rig->frame()->isFullScreen());
+    QTest::keyClick(rig->frame(), Qt::Key_Escape);
     QVERIFY(!action->isChecked());
-    QTRY_VERIFY(!frame()->isFullScreen());
+    QTRY_VERIFY(!rig->frame()->isFullScreen());
 }
 
 void TestMainWindowView::escapeInsideWindowDoesNothing()
 {
-    QAction *action = MainWindowRig::action(window.get(), "actionFullscreen_mode");
-    QTest::keyClick(frame(), Qt::Key_Escape);
+    QAction *action = rig->action("actionFullscreen_mode");
+    QTest::keyClick(rig->frame(), Qt::Key_Escape);
     QVERIFY(!action->isChecked());
-    QVERIFY(!frame()->isWindow());
+    QVERIFY(!rig->frame()->isWindow());
 }
 
 void TestMainWindowView::crossHairChoiceIsStored()
 {
     GlobalSettings *settings = GlobalSettings::instance();
-    MainWindowRig::action(window.get(), "actionOff_2")->trigger();
+    rig->action("actionOff_2")->trigger();
     QVERIFY(!settings->showCrossing);
-    QVERIFY(!frame()->showCross);
-    QVERIFY(!MainWindowRig::action(window.get(), "actionDisplay_crossing")->isChecked());
+    QVERIFY(!rig->frame()->isCrossVisible());
+    QVERIFY(!rig->action("actionDisplay_crossing")->isChecked());
 
-    MainWindowRig::action(window.get(), "actionDisplay_crossing")->trigger();
+    rig->action("actionDisplay_crossing")->trigger();
     QVERIFY(settings->showCrossing);
-    QVERIFY(frame()->showCross);
+    QVERIFY(rig->frame()->isCrossVisible());
 }
 
 void TestMainWindowView::hoverPreview()
@@ -230,33 +212,33 @@ void TestMainWindowView::hoverPreview()
     picture.fill(Qt::red);
     QVERIFY(picture.save(path));
 
-    auto *list = window->findChild<PhotoView *>("PhotolistView");
+    PhotoView *list = rig->list("PhotolistView");
     emit list->mouseInItem(path);
-    auto *preview = frame()->findChild<QLabel *>("hoverLabel");
+    auto *preview = rig->frame()->findChild<QLabel *>("hoverLabel");
     QVERIFY(preview);
     QVERIFY(preview->isVisible());
-    QCOMPARE(preview->geometry(), QRect(QPoint(0, 0), frame()->size()));
+    QCOMPARE(preview->geometry(), QRect(QPoint(0, 0), rig->frame()->size()));
     QCOMPARE(preview->pixmap(Qt::ReturnByValue).size(), QSize(321, 123));
-    QCOMPARE(MainWindowRig::statusText(window.get()), QString("321*123"));
+    QCOMPARE(rig->statusText(), QString("321*123"));
 
     // Frames arriving meanwhile leave the photo's size in the status bar.
-    QMetaObject::invokeMethod(window.get(), "videoSizeChanged", Q_ARG(int, 640), Q_ARG(int, 480));
-    QCOMPARE(MainWindowRig::statusText(window.get()), QString("321*123"));
+    QMetaObject::invokeMethod(rig->window(), "videoSizeChanged", Q_ARG(int, 640), Q_ARG(int, 480));
+    QCOMPARE(rig->statusText(), QString("321*123"));
 
     emit list->mouseOutItem();
     QVERIFY(!preview->isVisible());
     QVERIFY(preview->pixmap(Qt::ReturnByValue).isNull());
     // Without a camera there is no size to go back to.
-    QCOMPARE(MainWindowRig::statusText(window.get()), QString("321*123"));
-    QMetaObject::invokeMethod(window.get(), "videoSizeChanged", Q_ARG(int, 640), Q_ARG(int, 480));
-    QCOMPARE(MainWindowRig::statusText(window.get()), QString("640*480"));
+    QCOMPARE(rig->statusText(), QString("321*123"));
+    QMetaObject::invokeMethod(rig->window(), "videoSizeChanged", Q_ARG(int, 640), Q_ARG(int, 480));
+    QCOMPARE(rig->statusText(), QString("640*480"));
 }
 
 void TestMainWindowView::hoverOverMissingFile()
 {
-    auto *list = window->findChild<PhotoView *>("PhotolistView");
+    PhotoView *list = rig->list("PhotolistView");
     emit list->mouseInItem(rig->photoDir() + "/gone.jpg");
-    auto *preview = window->findChild<QLabel *>("hoverLabel");
+    auto *preview = rig->window()->findChild<QLabel *>("hoverLabel");
     QVERIFY(!preview || !preview->isVisible());
 }
 
@@ -266,18 +248,18 @@ void TestMainWindowView::videoListHoverShowsNothing()
     QImage picture(64, 48, QImage::Format_RGB32);
     picture.fill(Qt::green);
     QVERIFY(picture.save(path));
-    auto *list = window->findChild<PhotoView *>("VideolistView");
+    PhotoView *list = rig->list("VideolistView");
     emit list->mouseInItem(path);
-    QVERIFY(!frame()->findChild<QLabel *>("hoverLabel"));
-    QCOMPARE(MainWindowRig::statusText(window.get()), QString());
+    QVERIFY(!rig->frame()->findChild<QLabel *>("hoverLabel"));
+    QCOMPARE(rig->statusText(), QString());
 }
 
 void TestMainWindowView::recordingBlink()
 {
-    QAction *video = MainWindowRig::action(window.get(), "actionVideo");
-    QTimer *blink = MainWindowRig::timer(window.get(), "iconTimer");
-    QMetaObject::invokeMethod(window.get(), "VideoCaptureStatus", Q_ARG(QString, "a.avi"), Q_ARG(int, 1));
-    QMetaObject::invokeMethod(window.get(), "VideoCaptureStatus", Q_ARG(QString, "a.avi"), Q_ARG(int, 1));
+    QAction *video = rig->action("actionVideo");
+    QTimer *blink = rig->timer("iconTimer");
+    QMetaObject::invokeMethod(rig->window(), "VideoCaptureStatus", Q_ARG(QString, "a.avi"), Q_ARG(int, 1));
+    QMetaObject::invokeMethod(rig->window(), "VideoCaptureStatus", Q_ARG(QString, "a.avi"), Q_ARG(int, 1));
     QVERIFY(blink->isActive());
     QCOMPARE(blink->interval(), 500);
 
@@ -287,7 +269,7 @@ void TestMainWindowView::recordingBlink()
     QVERIFY(ticks.wait(3000));
     QCOMPARE(iconChanges.count(), 2);
 
-    QMetaObject::invokeMethod(window.get(), "VideoCaptureStatus", Q_ARG(QString, ""), Q_ARG(int, 0));
+    QMetaObject::invokeMethod(rig->window(), "VideoCaptureStatus", Q_ARG(QString, ""), Q_ARG(int, 0));
     QVERIFY(!blink->isActive());
     QCOMPARE(video->icon().pixmap(32).toImage(), QIcon(":/new/res/32/video-camera.png").pixmap(32).toImage());
     iconChanges.clear();
@@ -298,10 +280,10 @@ void TestMainWindowView::recordingBlink()
 
 void TestMainWindowView::emptyEndReportListsNothing()
 {
-    auto *list = window->findChild<PhotoView *>("VideolistView");
+    PhotoView *list = rig->list("VideolistView");
     const int rows = list->model()->rowCount();
-    QMetaObject::invokeMethod(window.get(), "VideoCaptureStatus", Q_ARG(QString, "x.avi"), Q_ARG(int, 1));
-    QMetaObject::invokeMethod(window.get(), "VideoCaptureStatus", Q_ARG(QString, ""), Q_ARG(int, 0));
+    QMetaObject::invokeMethod(rig->window(), "VideoCaptureStatus", Q_ARG(QString, "x.avi"), Q_ARG(int, 1));
+    QMetaObject::invokeMethod(rig->window(), "VideoCaptureStatus", Q_ARG(QString, ""), Q_ARG(int, 0));
     QCOMPARE(list->model()->rowCount(), rows);
 }
 
@@ -325,19 +307,19 @@ void TestMainWindowView::importedSnapshot()
     QImage grey(200, 100, QImage::Format_RGB32);
     grey.fill(QColor(128, 128, 128));
     QVERIFY(grey.save(bmp));
-    MainWindowRig::action(window.get(), dateTime ? "actionON" : "actionOff")->trigger();
-    field()->setText(magnification);
+    rig->action(dateTime ? "actionON" : "actionOff")->trigger();
+    rig->field()->setText(magnification);
 
-    auto *list = window->findChild<PhotoView *>("PhotolistView");
+    PhotoView *list = rig->list("PhotolistView");
     const int rows = list->model()->rowCount();
-    QMetaObject::invokeMethod(window.get(), "ImportSnapBmp", Q_ARG(QString, bmp));
+    QMetaObject::invokeMethod(rig->window(), "ImportSnapBmp", Q_ARG(QString, bmp));
 
     const QString jpeg = rig->photoDir() + "/260101120000123.jpg";
     QVERIFY(QFile::exists(jpeg));
     QVERIFY(!QFile::exists(bmp));
     QCOMPARE(list->model()->rowCount(), rows + 1);
     const QImage saved(jpeg);
-    const int expectedDpi = qRound(int(grey.dotsPerMeterX() * factor + 0.5) * 0.0254);
+    const int expectedDpi = qRound(int(standardDotsPerMetre * factor + 0.5) * 0.0254);
     QCOMPARE(qRound(saved.dotsPerMeterX() * 0.0254), expectedDpi);
 
     int red = 0;

@@ -1,3 +1,4 @@
+#include "eventwait.h"
 #include "modalanswerer.h"
 #include "mytimer.h"
 

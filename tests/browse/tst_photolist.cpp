@@ -1,4 +1,5 @@
 #include "allocationwatch.h"
+#include "globalsettings.h"
 #include "modalanswerer.h"
 #include "photorecord.h"
 #include "photoview.h"
@@ -98,8 +99,7 @@ private:
 
 void TestPhotoList::initTestCase()
 {
-    QCoreApplication::setOrganizationName(QStringLiteral("ZezozarOvaz"));
-    QCoreApplication::setApplicationName(QStringLiteral("ZezozarOvaz"));
+    setApplicationNames();
     QVERIFY(photos.isValid());
     QImage picture(64, 48, QImage::Format_RGB32);
     picture.fill(Qt::darkCyan);

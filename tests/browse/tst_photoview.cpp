@@ -5,10 +5,10 @@
 #include "photoview.h"
 #include "player.h"
 #include "testfiles.h"
+#include "urlrecorder.h"
 
 #include <QAbstractButton>
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -47,16 +47,6 @@ void writePicture(const QString &path, QSize size, Qt::GlobalColor colour)
     picture.fill(colour);
     QVERIFY(picture.save(path));
 }
-
-// Stands in for the desktop's file browser.
-class UrlRecorder : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl &url) { opened.append(url); }
-};
 
 } // namespace
 
@@ -109,8 +99,7 @@ private:
 
 void TestPhotoView::initTestCase()
 {
-    QCoreApplication::setOrganizationName(QStringLiteral("ZezozarOvaz"));
-    QCoreApplication::setApplicationName(QStringLiteral("ZezozarOvaz"));
+    setApplicationNames();
     QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
     QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::MoviesLocation));
 }
@@ -539,8 +528,7 @@ void TestPhotoView::saveAll()
     QVERIFY(showList("PhotolistView", files));
     view->setCurrentIndex(view->model()->index(0, 0));
 
-    UrlRecorder desktop;
-    QDesktopServices::setUrlHandler("file", &desktop, "open");
+    const UrlRecorder desktop;
     QTest::ignoreMessage(QtDebugMsg,
                          qPrintable("Photo dir = " + GlobalSettings::instance()->photoDir));
     QString caption;
@@ -561,7 +549,6 @@ void TestPhotoView::saveAll()
     });
     openMenu(-1);
     QTRY_VERIFY(answerer.done());
-    QDesktopServices::unsetUrlHandler("file");
 
     QCOMPARE(caption, QStringLiteral("Photo"));
     for (const QString &file : files) {
@@ -571,9 +558,9 @@ void TestPhotoView::saveAll()
     }
     if (cancel) {
         QCOMPARE(readFile(media("out/b.jpg")), QByteArray("older"));
-        QVERIFY(desktop.opened.isEmpty());
+        QVERIFY(desktop.opened().isEmpty());
     } else {
-        QCOMPARE(desktop.opened, QList<QUrl>{QUrl::fromLocalFile(target)});
+        QCOMPARE(desktop.opened(), QList<QUrl>{QUrl::fromLocalFile(target)});
     }
 }
 

@@ -16,7 +16,7 @@ EngineRig::EngineRig(const CameraScript &script, QSize asked, int capacity)
     if (!asked.isValid())
         asked = script.defaultSize;
     controller = std::make_unique<Controller>(0, capacity, asked.width(), asked.height(), vid, pid);
-    ProcessingThread *thread = controller->processingThread;
+    ProcessingThread *thread = controller->processingThread();
     connect(thread, &ProcessingThread::newFrame, this,
             [this](const QImage &frame) { frames.append(frame); }, Qt::QueuedConnection);
     connect(thread, &ProcessingThread::captureStatus, this,
@@ -32,50 +32,57 @@ EngineRig::~EngineRig()
 
 ProcessingThread *EngineRig::processing()
 {
-    return controller->processingThread;
+    return controller->processingThread();
 }
 
 void EngineRig::start()
 {
-    controller->captureThread->start(QThread::IdlePriority);
-    controller->processingThread->start(QThread::InheritPriority);
+    controller->start();
 }
 
 void EngineRig::stop()
 {
     if (!controller)
         return;
+    // A held camera would keep the capture loop from ever seeing the stop.
     device->setHeld(false);
-    disconnect(controller->processingThread, nullptr, this, nullptr);
-    if (controller->processingThread->isRunning())
-        controller->shutDownProcessingThread();
-    if (controller->captureThread->isRunning())
-        controller->shutDownCaptureThread();
-    controller->clearFrameQueue();
-    if (controller->captureThread->isCameraOpen())
-        controller->releaseCamera();
-    controller->destroyProcessingThread();
-    controller->destroyCaptureThread();
     controller.reset();
 }
 
-bool EngineRig::drain()
+bool EngineRig::waitUntil(const std::function<bool()> &condition)
 {
-    device->setHeld(true);
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < 20000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        if (frames.size() == device->framesDelivered())
+        if (condition())
             return true;
         QThread::msleep(2);
     }
     return false;
 }
 
+bool EngineRig::drain()
+{
+    device->setHeld(true);
+    return waitUntil([this] { return frames.size() == device->framesDelivered(); });
+}
+
 void EngineRig::resume()
 {
     device->setHeld(false);
+}
+
+EngineRig::Span EngineRig::record(const QString &name, int count)
+{
+    if (!drain())
+        return Span();
+    const int first = device->framesDelivered();
+    processing()->startAvi(name);
+    resume();
+    if (!waitUntil([this, first, count] { return frames.size() >= first + count; }) || !drain())
+        return Span();
+    return Span{first, device->framesDelivered()};
 }
 
 AviContents readAvi(const QString &path)

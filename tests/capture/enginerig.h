@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPair>
 #include <QVector>
+#include <functional>
 #include <memory>
 
 class Controller;
@@ -30,18 +31,29 @@ public:
     ScriptedDevice &camera() { return *device; }
     SysfsFixture &devices() { return sysfs; }
 
-    // Capture first at idle priority, then processing.
+    // Frames numbered first .. end - 1; both -1 when the span did not come.
+    struct Span
+    {
+        int first = -1;
+        int end = -1;
+    };
+
     void start();
-    // The main window's teardown; the engine is gone afterwards.
+    // The engine's whole teardown; the engine is gone afterwards.
     void stop();
     // Holds the camera and waits until every frame it delivered was shown.
     bool drain();
     void resume();
+    // Records at least `count` frames to `name` between two drains: the file
+    // gets exactly the span, and the camera is held afterwards.
+    Span record(const QString &name, int count);
 
     QVector<QImage> frames;
     QVector<QPair<QString, int>> statuses;
 
 private:
+    bool waitUntil(const std::function<bool()> &condition);
+
     SysfsFixture sysfs;
     std::shared_ptr<ScriptedDevice> device;
     std::unique_ptr<Controller> controller;

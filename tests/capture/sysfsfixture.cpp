@@ -1,6 +1,7 @@
 #include "sysfsfixture.h"
 
-#include "videodevices.h"
+#include "sysfsvideodevices.h"
+#include "videodevicesfactory.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,20 +23,24 @@ QString nodeName(int node)
 } // namespace
 
 SysfsFixture::SysfsFixture()
-    : previousRoot(videoDeviceRoot()), previousNodes(videoNodeFolder())
 {
     QDir(dir.path()).mkpath(QStringLiteral("sys/class/video4linux"));
     QDir(dir.path()).mkpath(QStringLiteral("sys/devices/pci0000:00/0000:00:14.0/usb1"));
     QDir(dir.path()).mkpath(QStringLiteral("sys/devices/platform"));
     QDir(dir.path()).mkpath(QStringLiteral("dev"));
-    setVideoDeviceRoot(root());
-    setVideoNodeFolder(nodeFolder());
+    readFrom(root());
 }
 
 SysfsFixture::~SysfsFixture()
 {
-    setVideoDeviceRoot(previousRoot);
-    setVideoNodeFolder(previousNodes);
+    setVideoDevicesFactory(nullptr);
+}
+
+void SysfsFixture::readFrom(const QString &classFolder)
+{
+    const QString nodes = nodeFolder();
+    setVideoDevicesFactory(
+        [classFolder, nodes] { return std::make_unique<SysfsVideoDevices>(classFolder, nodes); });
 }
 
 bool SysfsFixture::isValid() const

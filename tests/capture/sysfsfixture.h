@@ -9,8 +9,9 @@
 // below its device, whose "device" link leads to the USB interface; the USB
 // device above it carries idVendor, idProduct (lower-case hex) and product.
 // Device nodes are plain files in dev/, which open but answer no V4L2 query.
-// While it lives the engine's device layer reads this tree; the destructor
-// points it back where it was.
+// While it lives the engine's device list is read from this tree by the real
+// parser; the destructor gives the engine the kernel's list back. One at a
+// time.
 class SysfsFixture
 {
 public:
@@ -33,6 +34,8 @@ public:
     void addPlatformNode(int node, const QString &name);
     // Gone from the list, as when the camera is unplugged.
     void removeNode(int node);
+    // The engine reads its device list from another class folder instead.
+    void readFrom(const QString &classFolder);
 
 private:
     void addNode(int node, const QString &deviceFolder, const QString &interfaceName,
@@ -40,8 +43,6 @@ private:
     QString usbDevice(int vid, int pid, const QString &product, const QString &port);
 
     QTemporaryDir dir;
-    QString previousRoot;
-    QString previousNodes;
 };
 
 #endif

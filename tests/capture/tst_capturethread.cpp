@@ -5,9 +5,13 @@
 #include "scriptedcamera.h"
 #include "sysfsfixture.h"
 
+#include <QFileInfo>
+#include <QImageReader>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <atomic>
 #include <memory>
+#include <opencv2/imgcodecs.hpp>
 
 namespace {
 
@@ -72,7 +76,7 @@ void stopThread(CaptureThread &thread, FrameQueue &queue)
 
 } // namespace
 
-class CaptureThreadTest : public QObject
+class TestCaptureThread : public QObject
 {
     Q_OBJECT
 
@@ -87,25 +91,27 @@ private slots:
     void changeResolution();
     void stopWhileQueueIsFullEndsOnceSlotIsFreed();
     void closeCameraReportsOnlyWhenOpen();
+    void grabStill_data();
+    void grabStill();
 
 private:
     std::unique_ptr<SysfsFixture> fixture;
 };
 
-void CaptureThreadTest::init()
+void TestCaptureThread::init()
 {
     installScriptedCameras();
     fixture = std::make_unique<SysfsFixture>();
     QVERIFY(fixture->isValid());
 }
 
-void CaptureThreadTest::cleanup()
+void TestCaptureThread::cleanup()
 {
     fixture.reset();
     removeScriptedCameras();
 }
 
-void CaptureThreadTest::openAsksForSizeAndMotionJpeg_data()
+void TestCaptureThread::openAsksForSizeAndMotionJpeg_data()
 {
     QTest::addColumn<bool>("opens");
     QTest::addColumn<QSize>("expected");
@@ -113,7 +119,7 @@ void CaptureThreadTest::openAsksForSizeAndMotionJpeg_data()
     QTest::newRow("does not open") << false << QSize(0, 0);
 }
 
-void CaptureThreadTest::openAsksForSizeAndMotionJpeg()
+void TestCaptureThread::openAsksForSizeAndMotionJpeg()
 {
     QFETCH(bool, opens);
     QFETCH(QSize, expected);
@@ -133,7 +139,7 @@ void CaptureThreadTest::openAsksForSizeAndMotionJpeg()
     QCOMPARE(log.count("device #2"), 1);
 }
 
-void CaptureThreadTest::framesFlowInOrder()
+void TestCaptureThread::framesFlowInOrder()
 {
     CameraScript script;
     script.defaultSize = QSize(160, 120);
@@ -152,7 +158,7 @@ void CaptureThreadTest::framesFlowInOrder()
     }
 }
 
-void CaptureThreadTest::unplugAndPlugBackUnderAnotherIndex()
+void TestCaptureThread::unplugAndPlugBackUnderAnotherIndex()
 {
     CameraScript script;
     script.defaultSize = QSize(160, 120);
@@ -192,7 +198,7 @@ void CaptureThreadTest::unplugAndPlugBackUnderAnotherIndex()
     QVERIFY(log.count("Stopping capture thread...") == 1);
 }
 
-void CaptureThreadTest::changeResolution_data()
+void TestCaptureThread::changeResolution_data()
 {
     QTest::addColumn<bool>("running");
     QTest::addColumn<bool>("closedFirst");
@@ -207,7 +213,7 @@ void CaptureThreadTest::changeResolution_data()
                                    << false;
 }
 
-void CaptureThreadTest::changeResolution()
+void TestCaptureThread::changeResolution()
 {
     QFETCH(bool, running);
     QFETCH(bool, closedFirst);
@@ -246,7 +252,7 @@ void CaptureThreadTest::changeResolution()
     }
 }
 
-void CaptureThreadTest::stopWhileQueueIsFullEndsOnceSlotIsFreed()
+void TestCaptureThread::stopWhileQueueIsFullEndsOnceSlotIsFreed()
 {
     CameraScript script;
     script.defaultSize = QSize(160, 120);
@@ -265,7 +271,7 @@ void CaptureThreadTest::stopWhileQueueIsFullEndsOnceSlotIsFreed()
     QCOMPARE(queue.size(), 2);
 }
 
-void CaptureThreadTest::closeCameraReportsOnlyWhenOpen()
+void TestCaptureThread::closeCameraReportsOnlyWhenOpen()
 {
     CameraBench::instance().plug(0);
     FrameQueue queue(5);
@@ -279,5 +285,55 @@ void CaptureThreadTest::closeCameraReportsOnlyWhenOpen()
     QCOMPARE(log.lines().size(), 1);
 }
 
-QTEST_MAIN(CaptureThreadTest)
+void TestCaptureThread::grabStill_data()
+{
+    QTest::addColumn<bool>("running");
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("between two reads of the loop") << true << false << "still.bmp" << true;
+    QTest::newRow("loop at rest") << false << false << "still.bmp" << true;
+    QTest::newRow("closed camera") << false << true << "still.bmp" << false;
+    QTest::newRow("missing folder") << true << false << "absent/still.bmp" << false;
+}
+
+void TestCaptureThread::grabStill()
+{
+    QFETCH(bool, running);
+    QFETCH(bool, closed);
+    QFETCH(QString, name);
+    QFETCH(bool, written);
+    CameraScript script;
+    script.defaultSize = QSize(160, 120);
+    auto device = CameraBench::instance().plug(0, script);
+    FrameQueue queue(5);
+    CaptureThread thread(&queue, 0, 160, 120, vid, pid);
+    if (closed)
+        thread.closeCamera();
+    Consumer consumer(&queue);
+    if (running) {
+        thread.start();
+        QTRY_VERIFY_WITH_TIMEOUT(consumer.count() >= 3, 10000);
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(name);
+    const int delivered = device->framesDelivered();
+
+    QCOMPARE(thread.grabStill(path), written);
+    QCOMPARE(QFileInfo::exists(path), written);
+    if (written) {
+        const cv::Mat still = cv::imread(path.toStdString());
+        QCOMPARE(QSize(still.cols, still.rows), QSize(160, 120));
+        // Exact: a BMP keeps every pixel, so the frame's own number reads back.
+        QVERIFY(frameNumber(still) >= delivered);
+        QCOMPARE(QImageReader(path).format(), QByteArray("bmp"));
+    }
+    if (running) {
+        const int before = consumer.count();
+        QTRY_VERIFY_WITH_TIMEOUT(consumer.count() >= before + 3, 10000);
+        stopThread(thread, queue);
+    }
+}
+
+QTEST_MAIN(TestCaptureThread)
 #include "tst_capturethread.moc"

@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-class ControllerTest : public QObject
+class TestController : public QObject
 {
     Q_OBJECT
 
@@ -15,14 +15,15 @@ private slots:
     void constructionReportsRealSize_data();
     void constructionReportsRealSize();
     void shutDownWithFullQueueAndProcessingStopped();
-    void teardownLogsInOrder();
+    void teardown_data();
+    void teardown();
     void destroyingTwiceIsHarmless();
     void captureSizeAfterSizeChange_data();
     void captureSizeAfterSizeChange();
     void recordingOpenAtTeardownIsKept();
 };
 
-void ControllerTest::constructionReportsRealSize_data()
+void TestController::constructionReportsRealSize_data()
 {
     QTest::addColumn<bool>("opens");
     QTest::addColumn<QSize>("asked");
@@ -32,7 +33,7 @@ void ControllerTest::constructionReportsRealSize_data()
     QTest::newRow("does not open") << false << QSize(320, 240) << "width=0,height=0";
 }
 
-void ControllerTest::constructionReportsRealSize()
+void TestController::constructionReportsRealSize()
 {
     QFETCH(bool, opens);
     QFETCH(QSize, asked);
@@ -44,8 +45,8 @@ void ControllerTest::constructionReportsRealSize()
     DebugLog log;
     EngineRig rig(script, asked);
     QCOMPARE(log.count(line), 1);
-    QCOMPARE(rig.engine().captureThread->isCameraOpen(), opens);
-    QVERIFY(!rig.engine().captureThread->isRunning());
+    QCOMPARE(rig.engine().captureThread()->isCameraOpen(), opens);
+    QVERIFY(!rig.engine().captureThread()->isRunning());
     QVERIFY(!rig.processing()->isRunning());
     if (!opens)
         return;
@@ -62,7 +63,7 @@ void ControllerTest::constructionReportsRealSize()
     QCOMPARE(avi.size.width(), line.section('=', 1, 1).section(',', 0, 0).toInt());
 }
 
-void ControllerTest::shutDownWithFullQueueAndProcessingStopped()
+void TestController::shutDownWithFullQueueAndProcessingStopped()
 {
     constexpr int capacity = 3;
     CameraScript script;
@@ -77,18 +78,33 @@ void ControllerTest::shutDownWithFullQueueAndProcessingStopped()
     // Queue full and one more frame waiting in the push.
     QTRY_COMPARE_WITH_TIMEOUT(rig.camera().framesDelivered(), shown + capacity + 1, 10000);
     rig.engine().shutDownCaptureThread();
-    QVERIFY(rig.engine().captureThread->isFinished());
+    QVERIFY(rig.engine().captureThread()->isFinished());
 }
 
-void ControllerTest::teardownLogsInOrder()
+void TestController::teardown_data()
 {
+    QTest::addColumn<bool>("byDestructor");
+    QTest::newRow("shutDown, then again") << false;
+    QTest::newRow("destructor alone") << true;
+}
+
+// One teardown in its order, whoever runs it; a second one does nothing.
+void TestController::teardown()
+{
+    QFETCH(bool, byDestructor);
     CameraScript script;
     script.defaultSize = QSize(160, 120);
     EngineRig rig(script);
     rig.start();
     QTRY_VERIFY_WITH_TIMEOUT(rig.frames.size() >= 2, 10000);
     DebugLog log;
-    rig.stop();
+    if (byDestructor)
+        rig.stop();
+    else
+        rig.engine().shutDown();
+    const int delivered = rig.camera().framesDelivered();
+    QTest::qWait(100);
+    QCOMPARE(rig.camera().framesDelivered(), delivered);
     QStringList texts;
     for (const DebugLog::Line &line : log.lines())
         texts.append(line.text);
@@ -100,9 +116,21 @@ void ControllerTest::teardownLogsInOrder()
                                   "Capture thread successfully stopped.",
                                   "Camera successfully disconnected."};
     QCOMPARE(texts, expected);
+    if (byDestructor)
+        return;
+
+    QVERIFY(!rig.engine().captureThread());
+    QVERIFY(!rig.engine().processingThread());
+    log.clear();
+    rig.engine().shutDown();
+    rig.engine().shutDownProcessingThread();
+    rig.engine().shutDownCaptureThread();
+    rig.engine().releaseCamera();
+    QCOMPARE(rig.engine().captureWidth(), 0);
+    QVERIFY(log.lines().isEmpty());
 }
 
-void ControllerTest::destroyingTwiceIsHarmless()
+void TestController::destroyingTwiceIsHarmless()
 {
     installScriptedCameras();
     CameraBench::instance().plug(0);
@@ -112,13 +140,13 @@ void ControllerTest::destroyingTwiceIsHarmless()
         controller.destroyCaptureThread();
         controller.destroyProcessingThread();
         controller.destroyCaptureThread();
-        QVERIFY(!controller.captureThread);
-        QVERIFY(!controller.processingThread);
+        QVERIFY(!controller.captureThread());
+        QVERIFY(!controller.processingThread());
     }
     removeScriptedCameras();
 }
 
-void ControllerTest::captureSizeAfterSizeChange_data()
+void TestController::captureSizeAfterSizeChange_data()
 {
     QTest::addColumn<QSize>("asked");
     QTest::addColumn<QSize>("delivered");
@@ -126,7 +154,7 @@ void ControllerTest::captureSizeAfterSizeChange_data()
     QTest::newRow("refused") << QSize(800, 600) << QSize(160, 120);
 }
 
-void ControllerTest::captureSizeAfterSizeChange()
+void TestController::captureSizeAfterSizeChange()
 {
     QFETCH(QSize, asked);
     QFETCH(QSize, delivered);
@@ -136,12 +164,12 @@ void ControllerTest::captureSizeAfterSizeChange()
     EngineRig rig(script, QSize(640, 480));
     rig.start();
     QTRY_VERIFY_WITH_TIMEOUT(rig.frames.size() >= 2, 10000);
-    rig.engine().captureThread->changeResolution(asked.width(), asked.height());
+    rig.engine().captureThread()->changeResolution(asked.width(), asked.height());
     QCOMPARE(QSize(rig.engine().captureWidth(), rig.engine().captureHeight()), delivered);
     QTRY_COMPARE_WITH_TIMEOUT(rig.frames.last().size(), delivered, 10000);
 }
 
-void ControllerTest::recordingOpenAtTeardownIsKept()
+void TestController::recordingOpenAtTeardownIsKept()
 {
     CameraScript script;
     script.defaultSize = QSize(160, 120);
@@ -150,20 +178,15 @@ void ControllerTest::recordingOpenAtTeardownIsKept()
     const QString name = dir.filePath("kept.avi");
     rig.start();
     QTRY_VERIFY_WITH_TIMEOUT(rig.frames.size() >= 2, 10000);
-    QVERIFY(rig.drain());
-    const int first = rig.camera().framesDelivered();
-    rig.processing()->startAvi(name);
-    rig.resume();
-    QTRY_VERIFY_WITH_TIMEOUT(rig.frames.size() >= first + 5, 10000);
-    QVERIFY(rig.drain());
-    const int last = rig.camera().framesDelivered() - 1;
+    const EngineRig::Span span = rig.record(name, 5);
+    QVERIFY(span.first >= 0);
     rig.stop();
     const AviContents avi = readAvi(name);
     QVERIFY(avi.opened);
-    QCOMPARE(avi.frameCount, last - first + 1);
-    QCOMPARE(avi.numbers.first(), first);
-    QCOMPARE(avi.numbers.last(), last);
+    QCOMPARE(avi.frameCount, span.end - span.first);
+    QCOMPARE(avi.numbers.first(), span.first);
+    QCOMPARE(avi.numbers.last(), span.end - 1);
 }
 
-QTEST_MAIN(ControllerTest)
+QTEST_MAIN(TestController)
 #include "tst_controller.moc"

@@ -15,7 +15,7 @@ using TreeBuilder = std::function<void(SysfsFixture &)>;
 
 Q_DECLARE_METATYPE(TreeBuilder)
 
-class DeviceFinderTest : public QObject
+class TestDeviceFinder : public QObject
 {
     Q_OBJECT
 
@@ -33,7 +33,7 @@ private slots:
     void probeChecksDeliveredSize();
 };
 
-void DeviceFinderTest::findsCameraByIds_data()
+void TestDeviceFinder::findsCameraByIds_data()
 {
     QTest::addColumn<TreeBuilder>("build");
     QTest::addColumn<int>("vid");
@@ -70,7 +70,7 @@ void DeviceFinderTest::findsCameraByIds_data()
                                 << 0x0C45 << 0x6366 << -1;
 }
 
-void DeviceFinderTest::findsCameraByIds()
+void TestDeviceFinder::findsCameraByIds()
 {
     QFETCH(TreeBuilder, build);
     QFETCH(int, vid);
@@ -91,15 +91,15 @@ void DeviceFinderTest::findsCameraByIds()
     QCOMPARE(isCameraPresent(vid, pid), expected >= 0);
 }
 
-void DeviceFinderTest::missingRootFindsNothing()
+void TestDeviceFinder::missingRootFindsNothing()
 {
     SysfsFixture fixture;
-    setVideoDeviceRoot(fixture.root() + "/absent");
+    fixture.readFrom(fixture.root() + "/absent");
     QVERIFY(!isCameraPresent(0x0C45, 0x6366));
     QCOMPARE(findFirstKnownCamera(""), -1);
 }
 
-void DeviceFinderTest::nameMatchesOnlyWhenNoPathMatched_data()
+void TestDeviceFinder::nameMatchesOnlyWhenNoPathMatched_data()
 {
     QTest::addColumn<QByteArray>("name");
     QTest::addColumn<QByteArray>("ids");
@@ -117,7 +117,7 @@ void DeviceFinderTest::nameMatchesOnlyWhenNoPathMatched_data()
     QTest::newRow("empty patterns") << QByteArray() << QByteArray() << -1;
 }
 
-void DeviceFinderTest::nameMatchesOnlyWhenNoPathMatched()
+void TestDeviceFinder::nameMatchesOnlyWhenNoPathMatched()
 {
     QFETCH(QByteArray, name);
     QFETCH(QByteArray, ids);
@@ -130,7 +130,7 @@ void DeviceFinderTest::nameMatchesOnlyWhenNoPathMatched()
     QCOMPARE(finder.findDevice(name.constData(), ids.constData()), expected);
 }
 
-void DeviceFinderTest::devicePathCarriesIdsPortAndNode()
+void TestDeviceFinder::devicePathCarriesIdsPortAndNode()
 {
     SysfsFixture fixture;
     fixture.addUsbCamera(3, 0x0c45, 0x62c0, "USB Camera", "Microscope", "1-1.4");
@@ -141,7 +141,7 @@ void DeviceFinderTest::devicePathCarriesIdsPortAndNode()
     QCOMPARE(finder.findDevice("VIVID", ""), 5);
 }
 
-void DeviceFinderTest::byVidPidLeavesOutputsAloneWhenNotFound()
+void TestDeviceFinder::byVidPidLeavesOutputsAloneWhenNotFound()
 {
     SysfsFixture fixture;
     fixture.addUsbCamera(0, 0x0c45, 0x6366, "Microscope");
@@ -152,7 +152,7 @@ void DeviceFinderTest::byVidPidLeavesOutputsAloneWhenNotFound()
     QCOMPARE(pid, 13);
 }
 
-void DeviceFinderTest::firstKnownCameraFollowsModelOrder()
+void TestDeviceFinder::firstKnownCameraFollowsModelOrder()
 {
     SysfsFixture fixture;
     fixture.addUsbCamera(0, 0x0603, 0x8612, "late model", QString(), "1-1");
@@ -162,7 +162,7 @@ void DeviceFinderTest::firstKnownCameraFollowsModelOrder()
     QCOMPARE(findFirstKnownCamera(""), 0);
 }
 
-void DeviceFinderTest::formatsOfNodeThatCannotBeQueried()
+void TestDeviceFinder::formatsOfNodeThatCannotBeQueried()
 {
     SysfsFixture fixture;
     fixture.addUsbCamera(0, 0x0c45, 0x6366, "Microscope");
@@ -180,7 +180,7 @@ void DeviceFinderTest::formatsOfNodeThatCannotBeQueried()
     QVERIFY(formats.empty());
 }
 
-void DeviceFinderTest::probeChecksDeliveredSize_data()
+void TestDeviceFinder::probeChecksDeliveredSize_data()
 {
     QTest::addColumn<int>("index");
     QTest::addColumn<bool>("opens");
@@ -193,7 +193,7 @@ void DeviceFinderTest::probeChecksDeliveredSize_data()
     QTest::newRow("index -1") << -1 << true << true << false;
 }
 
-void DeviceFinderTest::probeChecksDeliveredSize()
+void TestDeviceFinder::probeChecksDeliveredSize()
 {
     QFETCH(int, index);
     QFETCH(bool, opens);
@@ -213,5 +213,5 @@ void DeviceFinderTest::probeChecksDeliveredSize()
     removeScriptedCameras();
 }
 
-QTEST_GUILESS_MAIN(DeviceFinderTest)
+QTEST_GUILESS_MAIN(TestDeviceFinder)
 #include "tst_devicefinder.moc"

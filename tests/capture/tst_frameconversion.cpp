@@ -4,7 +4,7 @@
 #include <QtTest>
 #include <opencv2/imgproc.hpp>
 
-class FrameConversionTest : public QObject
+class TestFrameConversion : public QObject
 {
     Q_OBJECT
 
@@ -17,14 +17,14 @@ private slots:
     void recordsStartEmpty();
 };
 
-void FrameConversionTest::imageOutlivesItsSource_data()
+void TestFrameConversion::imageOutlivesItsSource_data()
 {
     QTest::addColumn<bool>("release");
     QTest::newRow("source drawn on") << false;
     QTest::newRow("source released") << true;
 }
 
-void FrameConversionTest::imageOutlivesItsSource()
+void TestFrameConversion::imageOutlivesItsSource()
 {
     QFETCH(bool, release);
     cv::Mat frame(6, 5, CV_8UC3, cv::Scalar(10, 20, 30));
@@ -43,7 +43,7 @@ void FrameConversionTest::imageOutlivesItsSource()
     QCOMPARE(image.pixel(4, 5), qRgb(3, 2, 1));
 }
 
-void FrameConversionTest::imageCopiesShareOneBufferFreedOnce()
+void TestFrameConversion::imageCopiesShareOneBufferFreedOnce()
 {
     const cv::Mat frame(4, 4, CV_8UC3, cv::Scalar(1, 2, 3));
     const uchar *pixels = nullptr;
@@ -66,14 +66,14 @@ void FrameConversionTest::imageCopiesShareOneBufferFreedOnce()
     releaseMatBuffer(nullptr);
 }
 
-void FrameConversionTest::pixmapSwapsRedAndBlue_data()
+void TestFrameConversion::pixmapSwapsRedAndBlue_data()
 {
     QTest::addColumn<int>("type");
     QTest::newRow("colour") << CV_8UC3;
     QTest::newRow("grey") << CV_8UC1;
 }
 
-void FrameConversionTest::pixmapSwapsRedAndBlue()
+void TestFrameConversion::pixmapSwapsRedAndBlue()
 {
     QFETCH(int, type);
     // An odd width gives a row stride the image does not share.
@@ -86,7 +86,7 @@ void FrameConversionTest::pixmapSwapsRedAndBlue()
         QCOMPARE(image.pixel(6, 2), qRgb(10, 10, 10));
 }
 
-void FrameConversionTest::recordsStartEmpty()
+void TestFrameConversion::recordsStartEmpty()
 {
     const ProcessingFlags flags;
     QVERIFY(!flags.dateTimeOn);
@@ -97,5 +97,5 @@ void FrameConversionTest::recordsStartEmpty()
     QVERIFY(task.text1.isEmpty() && task.text2.isEmpty());
 }
 
-QTEST_MAIN(FrameConversionTest)
+QTEST_MAIN(TestFrameConversion)
 #include "tst_frameconversion.moc"

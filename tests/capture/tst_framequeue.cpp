@@ -21,7 +21,7 @@ int numberOf(const cv::Mat &m)
 
 } // namespace
 
-class FrameQueueTest : public QObject
+class TestFrameQueue : public QObject
 {
     Q_OBJECT
 
@@ -35,7 +35,7 @@ private slots:
     void framesShareTheirPixels();
 };
 
-void FrameQueueTest::producerAndConsumerKeepOrderAndBound()
+void TestFrameQueue::producerAndConsumerKeepOrderAndBound()
 {
     constexpr int capacity = 3;
     constexpr int count = 400;
@@ -68,7 +68,7 @@ void FrameQueueTest::producerAndConsumerKeepOrderAndBound()
     QVERIFY(largest <= capacity);
 }
 
-void FrameQueueTest::blockedPushIsReleased_data()
+void TestFrameQueue::blockedPushIsReleased_data()
 {
     QTest::addColumn<bool>("byClear");
     QTest::addColumn<int>("expectedSize");
@@ -76,7 +76,7 @@ void FrameQueueTest::blockedPushIsReleased_data()
     QTest::newRow("clear") << true << 1;
 }
 
-void FrameQueueTest::blockedPushIsReleased()
+void TestFrameQueue::blockedPushIsReleased()
 {
     QFETCH(bool, byClear);
     QFETCH(int, expectedSize);
@@ -105,14 +105,14 @@ void FrameQueueTest::blockedPushIsReleased()
         QCOMPARE(numberOf(queue.pop()), 3);
 }
 
-void FrameQueueTest::emptyFramesAreIgnored_data()
+void TestFrameQueue::emptyFramesAreIgnored_data()
 {
     QTest::addColumn<int>("queued");
     QTest::newRow("empty queue") << 0;
     QTest::newRow("full queue") << 2;
 }
 
-void FrameQueueTest::emptyFramesAreIgnored()
+void TestFrameQueue::emptyFramesAreIgnored()
 {
     QFETCH(int, queued);
     FrameQueue queue(2);
@@ -125,7 +125,7 @@ void FrameQueueTest::emptyFramesAreIgnored()
     QCOMPARE(queue.size(), queued);
 }
 
-void FrameQueueTest::popOnEmptyQueueReturnsAtOnce()
+void TestFrameQueue::popOnEmptyQueueReturnsAtOnce()
 {
     FrameQueue queue(1);
     QVERIFY(queue.pop().empty());
@@ -135,7 +135,7 @@ void FrameQueueTest::popOnEmptyQueueReturnsAtOnce()
     QCOMPARE(queue.size(), 0);
 }
 
-void FrameQueueTest::framesShareTheirPixels()
+void TestFrameQueue::framesShareTheirPixels()
 {
     FrameQueue queue(1);
     cv::Mat frame = numbered(5);
@@ -144,5 +144,5 @@ void FrameQueueTest::framesShareTheirPixels()
     QCOMPARE(out.data, frame.data);
 }
 
-QTEST_GUILESS_MAIN(FrameQueueTest)
+QTEST_GUILESS_MAIN(TestFrameQueue)
 #include "tst_framequeue.moc"

@@ -81,7 +81,7 @@ constexpr int mjpg = 0x47504A4D;
 
 } // namespace
 
-class ProcessingThreadTest : public QObject
+class TestProcessingThread : public QObject
 {
     Q_OBJECT
 
@@ -99,7 +99,7 @@ private slots:
     void stopWhileCameraIsSilent();
 };
 
-void ProcessingThreadTest::framesFlowInOrderAsRgb()
+void TestProcessingThread::framesFlowInOrderAsRgb()
 {
     EngineRig rig(smallCamera());
     rig.start();
@@ -113,7 +113,7 @@ void ProcessingThreadTest::framesFlowInOrderAsRgb()
     }
 }
 
-void ProcessingThreadTest::dateTimeStamp()
+void TestProcessingThread::dateTimeStamp()
 {
     EngineRig rig(smallCamera());
     QTemporaryDir dir;
@@ -149,7 +149,7 @@ void ProcessingThreadTest::dateTimeStamp()
     QVERIFY(stampPixels(avi.lastFrame) < 5);
 }
 
-void ProcessingThreadTest::recordingFrameRate_data()
+void TestProcessingThread::recordingFrameRate_data()
 {
     QTest::addColumn<QSize>("size");
     QTest::addColumn<bool>("beforeFirstBlock");
@@ -159,7 +159,7 @@ void ProcessingThreadTest::recordingFrameRate_data()
     QTest::newRow("measured") << QSize(160, 120) << false << 0.0;
 }
 
-void ProcessingThreadTest::recordingFrameRate()
+void TestProcessingThread::recordingFrameRate()
 {
     QFETCH(QSize, size);
     QFETCH(bool, beforeFirstBlock);
@@ -200,20 +200,15 @@ void ProcessingThreadTest::recordingFrameRate()
     }
 }
 
-void ProcessingThreadTest::stopWritesExactlyOneMoreFrame()
+void TestProcessingThread::stopWritesExactlyOneMoreFrame()
 {
     EngineRig rig(smallCamera());
     QTemporaryDir dir;
     const QString name = dir.filePath("one more.avi");
     rig.start();
     QTRY_VERIFY_WITH_TIMEOUT(rig.frames.size() >= 2, 10000);
-    QVERIFY(rig.drain());
-    const int first = rig.camera().framesDelivered();
-    rig.processing()->startAvi(name);
-    rig.resume();
-    QTRY_VERIFY_WITH_TIMEOUT(rig.frames.size() >= first + 4, 10000);
-    QVERIFY(rig.drain());
-    const int last = rig.camera().framesDelivered();
+    const EngineRig::Span span = rig.record(name, 4);
+    QVERIFY(span.first >= 0);
     rig.processing()->stopAvi();
     QTest::qWait(100);
     QCOMPARE(rig.statuses.size(), 1);
@@ -223,14 +218,15 @@ void ProcessingThreadTest::stopWritesExactlyOneMoreFrame()
     QCOMPARE(rig.statuses, expected);
 
     const AviContents avi = readAvi(name);
-    QCOMPARE(avi.frameCount, last - first + 1);
-    QCOMPARE(avi.numbers.first(), first);
-    QCOMPARE(avi.numbers.last(), last);
+    // The span and the one frame after it.
+    QCOMPARE(avi.frameCount, span.end - span.first + 1);
+    QCOMPARE(avi.numbers.first(), span.first);
+    QCOMPARE(avi.numbers.last(), span.end);
     QCOMPARE(avi.size, QSize(160, 120));
     QCOMPARE(avi.fourcc, mjpg);
 }
 
-void ProcessingThreadTest::secondStartClosesFirstFile()
+void TestProcessingThread::secondStartClosesFirstFile()
 {
     EngineRig rig(smallCamera());
     QTemporaryDir dir;
@@ -258,7 +254,7 @@ void ProcessingThreadTest::secondStartClosesFirstFile()
     QCOMPARE(b.numbers.first(), a.numbers.last() + 1);
 }
 
-void ProcessingThreadTest::writerThatDoesNotOpen_data()
+void TestProcessingThread::writerThatDoesNotOpen_data()
 {
     QTest::addColumn<QString>("where");
     QTest::newRow("missing folder") << "absent/clip.avi";
@@ -266,7 +262,7 @@ void ProcessingThreadTest::writerThatDoesNotOpen_data()
     QTest::newRow("read-only folder") << "locked/clip.avi";
 }
 
-void ProcessingThreadTest::writerThatDoesNotOpen()
+void TestProcessingThread::writerThatDoesNotOpen()
 {
     QFETCH(QString, where);
     QTemporaryDir dir;
@@ -303,7 +299,7 @@ void ProcessingThreadTest::writerThatDoesNotOpen()
     QFile::setPermissions(dir.filePath("locked"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
-void ProcessingThreadTest::frameOfAnotherSizeEndsFile_data()
+void TestProcessingThread::frameOfAnotherSizeEndsFile_data()
 {
     QTest::addColumn<QString>("change");
     QTest::addColumn<QSize>("newSize");
@@ -312,7 +308,7 @@ void ProcessingThreadTest::frameOfAnotherSizeEndsFile_data()
     QTest::newRow("camera back with another size") << "replug" << QSize(160, 120);
 }
 
-void ProcessingThreadTest::frameOfAnotherSizeEndsFile()
+void TestProcessingThread::frameOfAnotherSizeEndsFile()
 {
     QFETCH(QString, change);
     QFETCH(QSize, newSize);
@@ -321,12 +317,8 @@ void ProcessingThreadTest::frameOfAnotherSizeEndsFile()
     const QString name = dir.filePath("sized.avi");
     rig.start();
     QTRY_VERIFY_WITH_TIMEOUT(rig.frames.size() >= 2, 10000);
-    // Every frame shown from here on is one the file has seen.
-    QVERIFY(rig.drain());
-    rig.processing()->startAvi(name);
-    const int before = rig.frames.size();
+    QVERIFY(rig.record(name, 3).first >= 0);
     rig.resume();
-    QTRY_VERIFY_WITH_TIMEOUT(rig.frames.size() >= before + 3, 10000);
 
     if (change == "replug") {
         auto device = CameraBench::instance().device(0);
@@ -336,7 +328,7 @@ void ProcessingThreadTest::frameOfAnotherSizeEndsFile()
     } else {
         if (change.startsWith("end"))
             rig.processing()->endRecording();
-        rig.engine().captureThread->changeResolution(newSize.width(), newSize.height());
+        rig.engine().captureThread()->changeResolution(newSize.width(), newSize.height());
     }
     QTRY_COMPARE_WITH_TIMEOUT(rig.statuses.size(), 2, 10000);
     QCOMPARE(rig.statuses.last(), qMakePair(name, 0));
@@ -355,7 +347,7 @@ void ProcessingThreadTest::frameOfAnotherSizeEndsFile()
         QCOMPARE(avi.numbers.at(i), avi.numbers.at(i - 1) + 1);
 }
 
-void ProcessingThreadTest::stopWhileCameraIsSilent()
+void TestProcessingThread::stopWhileCameraIsSilent()
 {
     EngineRig rig(smallCamera());
     rig.start();
@@ -368,5 +360,5 @@ void ProcessingThreadTest::stopWhileCameraIsSilent()
     QVERIFY(rig.processing()->isFinished());
 }
 
-QTEST_MAIN(ProcessingThreadTest)
+QTEST_MAIN(TestProcessingThread)
 #include "tst_processingthread.moc"

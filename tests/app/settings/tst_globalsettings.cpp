@@ -1,4 +1,5 @@
 #include "globalsettings.h"
+#include "testfiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -32,14 +33,6 @@ QString documents()
     return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 }
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), qint64(bytes.size()));
-}
-
 } // namespace
 
 class TestGlobalSettings : public QObject
@@ -67,9 +60,7 @@ private slots:
 
 void TestGlobalSettings::initTestCase()
 {
-    QCoreApplication::setOrganizationName(QStringLiteral("ZezozarOvaz"));
-    QCoreApplication::setOrganizationDomain(QStringLiteral("ZezozarOvaz"));
-    QCoreApplication::setApplicationName(QStringLiteral("ZezozarOvaz"));
+    setApplicationNames();
     // Never the user's own store: the test runs only in private folders.
     QVERIFY(qEnvironmentVariableIsSet("XDG_CONFIG_HOME"));
     QVERIFY(storePath().startsWith(qEnvironmentVariable("XDG_CONFIG_HOME")));
