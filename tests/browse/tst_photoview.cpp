@@ -4,6 +4,7 @@
 #include "photorecord.h"
 #include "photoview.h"
 #include "player.h"
+#include "previewwindow.h"
 #include "testfiles.h"
 #include "urlrecorder.h"
 
@@ -79,6 +80,8 @@ private slots:
     void open_data();
     void open();
     void sameVideoTwice();
+    void onePreviewPerPhoto();
+    void previewsOutliveTheList();
 
 private:
     QString media(const QString &name) const { return folder->path() + QLatin1Char('/') + name; }
@@ -115,6 +118,14 @@ void TestPhotoView::init()
 void TestPhotoView::cleanup()
 {
     view.reset();
+    // Preview windows have no parent; their menus go with them.
+    QList<QPointer<PreviewWindow>> previews;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (auto *preview = qobject_cast<PreviewWindow *>(window))
+            previews.append(preview);
+    }
+    for (const QPointer<PreviewWindow> &preview : qAsConst(previews))
+        delete preview;
     folder.reset();
 }
 
@@ -695,6 +706,91 @@ void TestPhotoView::sameVideoTwice()
 
     doubleClick(entry);
     QCOMPARE(playing(), (QStringList{media("a.avi"), media("a.avi")}));
+}
+
+namespace {
+
+QList<PreviewWindow *> previews()
+{
+    QList<PreviewWindow *> found;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (auto *preview = qobject_cast<PreviewWindow *>(window))
+            found.append(preview);
+    }
+    return found;
+}
+
+} // namespace
+
+void TestPhotoView::onePreviewPerPhoto()
+{
+    writePicture(media("a.jpg"), QSize(64, 48), Qt::darkBlue);
+    writePicture(media("b.jpg"), QSize(64, 48), Qt::darkRed);
+    QVERIFY(showList("PhotolistView", {"a.jpg", "b.jpg"}));
+    view->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(view.get()));
+
+    doubleClick(centreOf(0));
+    QCOMPARE(previews().size(), 1);
+    QPointer<PreviewWindow> first = previews().first();
+    QCOMPARE(first->currentPicture(), media("a.jpg"));
+    QVERIFY(first->isVisible());
+    QVERIFY(first->isWindow());
+    QCOMPARE(first->windowState(), Qt::WindowNoState);
+    QCOMPARE(view->openWindows.value(media("a.jpg")), first.data());
+
+    // Opened again: the same window, maximised, and the list's window
+    // minimised.
+    view->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(view.get()));
+    doubleClick(centreOf(0));
+    QCOMPARE(previews().size(), 1);
+    QVERIFY(first->isMaximized());
+    QVERIFY(view->isMinimized());
+
+    view->showNormal();
+    ModalAnswerer answerer({ModalAnswerer::chooseInMenu("Open")});
+    openMenu(1);
+    QTRY_VERIFY(answerer.done());
+    QCOMPARE(previews().size(), 2);
+    QCOMPARE(view->openWindows.keys(), QStringList({media("a.jpg"), media("b.jpg")}));
+
+    // Closed, it leaves the map; opened again, it is a new window.
+    QVERIFY(first->close());
+    QTRY_VERIFY(first.isNull());
+    QCOMPARE(view->openWindows.keys(), QStringList({media("b.jpg")}));
+    doubleClick(centreOf(0));
+    QCOMPARE(previews().size(), 2);
+}
+
+void TestPhotoView::previewsOutliveTheList()
+{
+    for (const char *name : {"a.jpg", "b.jpg", "c.jpg"})
+        writePicture(media(name), QSize(64, 48), Qt::darkGreen);
+    QVERIFY(showList("PhotolistView", {"a.jpg", "b.jpg", "c.jpg"}));
+    view->openItem(view->model()->index(1, 0));
+    QPointer<PreviewWindow> preview = previews().first();
+    QVERIFY(preview);
+
+    // Its entry removed from the list: it pages on from where it stood.
+    view->selectionModel()->select(view->model()->index(1, 0), QItemSelectionModel::ClearAndSelect);
+    ModalAnswerer answerer({ModalAnswerer::on<QMessageBox>([](QMessageBox *box) {
+        box->button(QMessageBox::Yes)->click();
+    })});
+    view->removeSelectedItems();
+    QVERIFY(answerer.done());
+    QCOMPARE(view->records.size(), 2);
+    QMetaObject::invokeMethod(preview, "nextPic");
+    QCOMPARE(preview->currentPicture(), media("c.jpg"));
+    QCOMPARE(view->openWindows.value(media("c.jpg")), preview.data());
+
+    // The list goes first; the window stays, pages no more, and closes.
+    view.reset();
+    QVERIFY(preview);
+    QMetaObject::invokeMethod(preview, "priorPic");
+    QCOMPARE(preview->currentPicture(), media("c.jpg"));
+    QVERIFY(preview->close());
+    QTRY_VERIFY(preview.isNull());
 }
 
 QTEST_MAIN(TestPhotoView)
