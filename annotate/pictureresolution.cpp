@@ -1,11 +1,11 @@
 #include "pictureresolution.h"
 
+#include "imagefile.h"
 #include "magnification.h"
 
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
-#include <QImageWriter>
 #include <QSaveFile>
 
 #include <cmath>
@@ -147,14 +147,5 @@ bool PictureResolution::writeImage(const QString &path, int dotsPerMetre)
         return false;
     image.setDotsPerMeterX(dotsPerMetre);
     image.setDotsPerMeterY(dotsPerMetre);
-
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    QImageWriter writer(&file, format);
-    if (!writer.write(image)) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return writeImageFile(image, path, format);
 }

@@ -2,6 +2,7 @@
 
 #include "drawingstylefile.h"
 #include "globalsettings.h"
+#include "imagefile.h"
 #include "magdialog.h"
 #include "magnification.h"
 #include "measureunit.h"
@@ -29,7 +30,6 @@
 #include <QHBoxLayout>
 #include <QImage>
 #include <QImageReader>
-#include <QImageWriter>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -40,7 +40,6 @@
 #include <QPdfWriter>
 #include <QPixmap>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QScreen>
 #include <QSlider>
 #include <QStatusBar>
@@ -94,21 +93,6 @@ QString filterSuffix(const QString &filter)
 {
     static const QRegularExpression pattern(QStringLiteral("\\*(\\.\\w+)"));
     return pattern.match(filter).captured(1);
-}
-
-// Replaced whole or left as it was.
-bool writeImageFile(const QImage &image, const QString &path)
-{
-    const QByteArray format = QFileInfo(path).suffix().toLower().toLatin1();
-    QSaveFile file(path);
-    if (format.isEmpty() || !file.open(QIODevice::WriteOnly))
-        return false;
-    QImageWriter writer(&file, format);
-    if (!writer.write(image)) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
 }
 
 } // namespace
@@ -302,10 +286,11 @@ void PreviewWindow::createStatusBar()
 
     zoomLabel = new QLabel(QStringLiteral(" %1% ").arg(fullZoom));
     zoomLabel->setBuddy(zoomSlider);
-    // Stands where the spacer would, and says when the picture cannot be read.
+    // Stands where a spacer would, keeping the zoom at the right, and says
+    // when the picture cannot be read.
     pictureNotice = new QLabel;
     pictureNotice->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    statusBar()->addWidget(pictureNotice, 0);
+    statusBar()->addWidget(pictureNotice, 1);
     statusBar()->addWidget(zoomSlider, 0);
     statusBar()->addWidget(zoomLabel, 0);
 }
@@ -529,30 +514,31 @@ void PreviewWindow::itemSelected(QGraphicsItem *)
 {
 }
 
+std::optional<QColor> PreviewWindow::askColor(QAction *action, const QColor &initial)
+{
+    const QColor color = QColorDialog::getColor(initial, this);
+    if (!color.isValid())
+        return std::nullopt;
+    action->setIcon(makeColorIcon(color));
+    return color;
+}
+
 void PreviewWindow::lineColorChange()
 {
     auto *action = qobject_cast<QAction *>(sender());
-    DrawingStyle *style = styleOf(action);
-    if (!style)
-        return;
-    const QColor color = QColorDialog::getColor(style->pen.color(), this);
-    if (!color.isValid())
-        return;
-    style->pen.setColor(color);
-    action->setIcon(makeColorIcon(color));
+    if (DrawingStyle *style = styleOf(action)) {
+        if (const std::optional<QColor> color = askColor(action, style->pen.color()))
+            style->pen.setColor(*color);
+    }
 }
 
 void PreviewWindow::textColorChange()
 {
     auto *action = qobject_cast<QAction *>(sender());
-    DrawingStyle *style = styleOf(action);
-    if (!style)
-        return;
-    const QColor color = QColorDialog::getColor(style->color, this);
-    if (!color.isValid())
-        return;
-    style->color = color;
-    action->setIcon(makeColorIcon(color));
+    if (DrawingStyle *style = styleOf(action)) {
+        if (const std::optional<QColor> color = askColor(action, style->color))
+            style->color = *color;
+    }
 }
 
 void PreviewWindow::handleFontChange()
@@ -740,7 +726,7 @@ bool PreviewWindow::saveImage(const QString &caption, const QString &filter)
         return false;
     if (QFileInfo(name).suffix().isEmpty())
         name += filterSuffix(chosenFilter.isEmpty() ? filter : chosenFilter);
-    if (writeImageFile(renderImage(), name))
+    if (writeImageFile(renderImage(), name, QFileInfo(name).suffix().toLower().toLatin1()))
         return true;
     QMessageBox::warning(this, tr("Save image"),
                          tr("The image could not be saved as %1.").arg(QDir::toNativeSeparators(name)));

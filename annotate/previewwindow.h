@@ -4,10 +4,13 @@
 #include "diagramscene.h"
 #include "drawingstyles.h"
 
+#include <QColor>
 #include <QList>
 #include <QMainWindow>
 #include <QMap>
 #include <QString>
+
+#include <optional>
 
 class PhotoRecord;
 class QAction;
@@ -95,6 +98,8 @@ private:
                            QActionGroup *group = nullptr, bool checkable = false);
     // The drawing style an action of a property menu edits; null for others.
     DrawingStyle *styleOf(QObject *action);
+    // A colour chosen from the initial one, which the action then shows.
+    std::optional<QColor> askColor(QAction *action, const QColor &initial);
     void useCalibrationDialog();
 
     // Reads the picture into the scene and its calibration into the field.

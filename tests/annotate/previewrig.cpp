@@ -3,8 +3,9 @@
 #include "photorecord.h"
 #include "previewwindow.h"
 
-#include <QAction>
 #include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGraphicsView>
@@ -136,4 +137,25 @@ ModalAnswerer::Step PreviewRig::saveAs(const QString &path, const QString &filte
             name->setText(QFileInfo(path).fileName());
         static_cast<QDialog *>(dialog)->accept();
     });
+}
+
+QList<PreviewWindow *> openPreviews()
+{
+    QList<PreviewWindow *> found;
+    const QList<QWidget *> windows = QApplication::topLevelWidgets();
+    for (QWidget *window : windows) {
+        if (auto *preview = qobject_cast<PreviewWindow *>(window))
+            found.append(preview);
+    }
+    return found;
+}
+
+void deleteOpenPreviews()
+{
+    // Each takes its menus, top-level widgets too, with it.
+    QList<QPointer<PreviewWindow>> open;
+    for (PreviewWindow *preview : openPreviews())
+        open.append(preview);
+    for (const QPointer<PreviewWindow> &preview : qAsConst(open))
+        delete preview;
 }

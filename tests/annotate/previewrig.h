@@ -67,4 +67,8 @@ public:
     QPointer<PreviewWindow> window;
 };
 
+// The preview windows open now, and their end: they have no parent.
+QList<PreviewWindow *> openPreviews();
+void deleteOpenPreviews();
+
 #endif

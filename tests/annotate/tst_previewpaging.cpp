@@ -74,6 +74,10 @@ private:
     // Three listed photos of different sizes; the window on the one at the index.
     bool openThree(int index);
     void annotate() { rig->draw(DiagramScene::ModeRectangle, QPointF(20, 20), QPointF(80, 60)); }
+    // The answer to the question about annotations, and after Save the name
+    // typed into the save dialog (none cancels it).
+    std::vector<ModalAnswerer::Step> question(int answer, const QString &savedAs,
+                                              QString *text = nullptr, QString *title = nullptr) const;
 
     std::unique_ptr<PreviewRig> rig;
 };
@@ -100,6 +104,17 @@ bool TestPreviewPaging::openThree(int index)
     rig->addPhoto("b.png", 37800, QSize(200, 150));
     rig->addPhoto("c.jpg", 1890, QSize(400, 300));
     return rig->open(index) != nullptr;
+}
+
+std::vector<ModalAnswerer::Step> TestPreviewPaging::question(int answer, const QString &savedAs,
+                                                             QString *text, QString *title) const
+{
+    std::vector<ModalAnswerer::Step> steps;
+    if (answer != QMessageBox::NoButton)
+        steps.push_back(PreviewRig::answer(QMessageBox::StandardButton(answer), text, title));
+    if (answer == QMessageBox::Save)
+        steps.push_back(PreviewRig::saveAs(savedAs.isEmpty() ? QString() : rig->path(savedAs)));
+    return steps;
 }
 
 void TestPreviewPaging::pagingEnds()
@@ -153,10 +168,7 @@ void TestPreviewPaging::pagingAsks()
 
     QString text;
     QString title;
-    std::vector<ModalAnswerer::Step> steps{PreviewRig::answer(QMessageBox::StandardButton(answer), &text, &title)};
-    if (answer == QMessageBox::Save)
-        steps.push_back(PreviewRig::saveAs(savedAs.isEmpty() ? QString() : rig->path(savedAs)));
-    ModalAnswerer answerer(steps);
+    ModalAnswerer answerer(question(answer, savedAs, &text, &title));
     rig->action("Next")->trigger();
     QVERIFY(answerer.done());
     QCOMPARE(title, QString("Brisvane Pro"));
@@ -290,12 +302,7 @@ void TestPreviewPaging::closing()
     if (answer != QMessageBox::NoButton)
         annotate();
 
-    std::vector<ModalAnswerer::Step> steps;
-    if (answer != QMessageBox::NoButton)
-        steps.push_back(PreviewRig::answer(QMessageBox::StandardButton(answer)));
-    if (answer == QMessageBox::Save)
-        steps.push_back(PreviewRig::saveAs(savedAs.isEmpty() ? QString() : rig->path(savedAs)));
-    ModalAnswerer answerer(steps);
+    ModalAnswerer answerer(question(answer, savedAs));
     const bool closed = rig->close();
     QVERIFY(answerer.done());
     QCOMPARE(closed, closes);

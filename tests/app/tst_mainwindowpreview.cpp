@@ -3,6 +3,7 @@
 #include "modalanswerer.h"
 #include "photorecord.h"
 #include "photoview.h"
+#include "previewrig.h"
 #include "previewwindow.h"
 
 #include <QAbstractButton>
@@ -16,20 +17,6 @@
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QtTest>
-
-namespace {
-
-QList<PreviewWindow *> previews()
-{
-    QList<PreviewWindow *> found;
-    for (QWidget *window : QApplication::topLevelWidgets()) {
-        if (auto *preview = qobject_cast<PreviewWindow *>(window))
-            found.append(preview);
-    }
-    return found;
-}
-
-} // namespace
 
 class TestMainWindowPreview : public QObject
 {
@@ -57,11 +44,7 @@ void TestMainWindowPreview::init()
 void TestMainWindowPreview::cleanup()
 {
     rig.reset();
-    QList<QPointer<PreviewWindow>> left;
-    for (PreviewWindow *preview : previews())
-        left.append(preview);
-    for (const QPointer<PreviewWindow> &preview : qAsConst(left))
-        delete preview;
+    deleteOpenPreviews();
 }
 
 QString TestMainWindowPreview::takePhoto(const QString &magnification)
@@ -92,8 +75,8 @@ void TestMainWindowPreview::photoTakenOpensForMeasuring()
     const int row = photos()->model()->rowCount() - 1;
 
     doubleClickEntry(row);
-    QCOMPARE(previews().size(), 1);
-    QPointer<PreviewWindow> preview = previews().first();
+    QCOMPARE(openPreviews().size(), 1);
+    QPointer<PreviewWindow> preview = openPreviews().first();
     QCOMPARE(preview->windowTitle(), QString("Image Preview"));
     QCOMPARE(preview->currentPicture(), path);
     QVERIFY(preview->isVisible());
@@ -112,7 +95,7 @@ void TestMainWindowPreview::photoTakenOpensForMeasuring()
     rig->window()->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(rig->window()));
     doubleClickEntry(row);
-    QCOMPARE(previews().size(), 1);
+    QCOMPARE(openPreviews().size(), 1);
     QVERIFY(preview->isMaximized());
     QVERIFY(rig->window()->isMinimized());
     QCOMPARE(photos()->openWindows.value(path), preview.data());
@@ -130,7 +113,7 @@ void TestMainWindowPreview::previewStaysWhenTheMainWindowGoes()
     QVERIFY(!takePhoto("0").isEmpty());
     QVERIFY(!takePhoto("0").isEmpty());
     doubleClickEntry(0);
-    QPointer<PreviewWindow> preview = previews().first();
+    QPointer<PreviewWindow> preview = openPreviews().first();
     QVERIFY(preview);
     QGraphicsScene *scene = preview->findChild<QGraphicsView *>()->scene();
     scene->addRect(10, 10, 20, 20);

@@ -4,6 +4,7 @@
 #include "photorecord.h"
 #include "photoview.h"
 #include "player.h"
+#include "previewrig.h"
 #include "previewwindow.h"
 #include "testfiles.h"
 #include "urlrecorder.h"
@@ -118,14 +119,7 @@ void TestPhotoView::init()
 void TestPhotoView::cleanup()
 {
     view.reset();
-    // Preview windows have no parent; their menus go with them.
-    QList<QPointer<PreviewWindow>> previews;
-    for (QWidget *window : QApplication::topLevelWidgets()) {
-        if (auto *preview = qobject_cast<PreviewWindow *>(window))
-            previews.append(preview);
-    }
-    for (const QPointer<PreviewWindow> &preview : qAsConst(previews))
-        delete preview;
+    deleteOpenPreviews();
     folder.reset();
 }
 
@@ -708,20 +702,6 @@ void TestPhotoView::sameVideoTwice()
     QCOMPARE(playing(), (QStringList{media("a.avi"), media("a.avi")}));
 }
 
-namespace {
-
-QList<PreviewWindow *> previews()
-{
-    QList<PreviewWindow *> found;
-    for (QWidget *window : QApplication::topLevelWidgets()) {
-        if (auto *preview = qobject_cast<PreviewWindow *>(window))
-            found.append(preview);
-    }
-    return found;
-}
-
-} // namespace
-
 void TestPhotoView::onePreviewPerPhoto()
 {
     writePicture(media("a.jpg"), QSize(64, 48), Qt::darkBlue);
@@ -731,8 +711,8 @@ void TestPhotoView::onePreviewPerPhoto()
     QVERIFY(QTest::qWaitForWindowActive(view.get()));
 
     doubleClick(centreOf(0));
-    QCOMPARE(previews().size(), 1);
-    QPointer<PreviewWindow> first = previews().first();
+    QCOMPARE(openPreviews().size(), 1);
+    QPointer<PreviewWindow> first = openPreviews().first();
     QCOMPARE(first->currentPicture(), media("a.jpg"));
     QVERIFY(first->isVisible());
     QVERIFY(first->isWindow());
@@ -744,7 +724,7 @@ void TestPhotoView::onePreviewPerPhoto()
     view->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(view.get()));
     doubleClick(centreOf(0));
-    QCOMPARE(previews().size(), 1);
+    QCOMPARE(openPreviews().size(), 1);
     QVERIFY(first->isMaximized());
     QVERIFY(view->isMinimized());
 
@@ -752,7 +732,7 @@ void TestPhotoView::onePreviewPerPhoto()
     ModalAnswerer answerer({ModalAnswerer::chooseInMenu("Open")});
     openMenu(1);
     QTRY_VERIFY(answerer.done());
-    QCOMPARE(previews().size(), 2);
+    QCOMPARE(openPreviews().size(), 2);
     QCOMPARE(view->openWindows.keys(), QStringList({media("a.jpg"), media("b.jpg")}));
 
     // Closed, it leaves the map; opened again, it is a new window.
@@ -760,7 +740,7 @@ void TestPhotoView::onePreviewPerPhoto()
     QTRY_VERIFY(first.isNull());
     QCOMPARE(view->openWindows.keys(), QStringList({media("b.jpg")}));
     doubleClick(centreOf(0));
-    QCOMPARE(previews().size(), 2);
+    QCOMPARE(openPreviews().size(), 2);
 }
 
 void TestPhotoView::previewsOutliveTheList()
@@ -769,7 +749,7 @@ void TestPhotoView::previewsOutliveTheList()
         writePicture(media(name), QSize(64, 48), Qt::darkGreen);
     QVERIFY(showList("PhotolistView", {"a.jpg", "b.jpg", "c.jpg"}));
     view->openItem(view->model()->index(1, 0));
-    QPointer<PreviewWindow> preview = previews().first();
+    QPointer<PreviewWindow> preview = openPreviews().first();
     QVERIFY(preview);
 
     // Its entry removed from the list: it pages on from where it stood.
