@@ -433,7 +433,7 @@ QMenu *PreviewWindow::createUnitsMenu()
     auto *menu = new QMenu(tr("Set Units"), this);
     auto *group = new QActionGroup(menu);
     for (const MeasureUnit unit : {UnitMillimetre, UnitCentimetre, UnitPixel, UnitInch}) {
-        QAction *entry = addMenuAction(menu, tr(qPrintable(unitName(unit))), int(unit), group, true);
+        QAction *entry = addMenuAction(menu, unitName(unit), int(unit), group, true);
         entry->setChecked(unit == styles.measureStyle.unit);
     }
     connect(group, &QActionGroup::triggered, this, &PreviewWindow::unitChanged);

@@ -67,6 +67,8 @@ private slots:
     void saving_data();
     void saving();
     void failedSaveIsReported();
+    void otherSaves_data();
+    void otherSaves();
     void clearWhereThePictureIsClear();
     void clipboard();
 
@@ -475,6 +477,41 @@ void TestPreviewPaging::failedSaveIsReported()
     rig->action("Save")->trigger();
     QTRY_COMPARE(texts, QStringList({"The image could not be saved as " + rig->path("out.xyz") + "."}));
     QVERIFY(!QFile::exists(rig->path("out.xyz")));
+}
+
+void TestPreviewPaging::otherSaves_data()
+{
+    QTest::addColumn<QString>("slot");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QStringList>("filters");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QByteArray>("start");
+    QTest::newRow("png") << "savePNG" << "Save a PNG image..." << QStringList({"Images (*.png)"}) << "out"
+                         << "out.png" << QByteArray("\x89PNG");
+    QTest::newRow("pdf") << "savePDF" << "Save a PDF image..." << QStringList({"PDF files (*.pdf)"})
+                         << "out.pdf" << "out.pdf" << QByteArray("%PDF");
+}
+
+// Commands no entry leads to, reached by their slots.
+void TestPreviewPaging::otherSaves()
+{
+    QFETCH(QString, slot);
+    QFETCH(QString, caption);
+    QFETCH(QStringList, filters);
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+    QFETCH(QByteArray, start);
+    QVERIFY(openThree(0));
+    annotate();
+    QStringList shownFilters;
+    QString shownCaption;
+    ModalAnswerer answerer({PreviewRig::saveAs(rig->path(typed), QString(), &shownFilters, &shownCaption)});
+    QVERIFY(QMetaObject::invokeMethod(rig->window, slot.toLatin1().constData()));
+    QVERIFY(answerer.done());
+    QCOMPARE(shownCaption, caption);
+    QCOMPARE(shownFilters, filters);
+    QVERIFY(readFile(rig->path(written)).startsWith(start));
 }
 
 void TestPreviewPaging::clearWhereThePictureIsClear()
