@@ -60,6 +60,18 @@ double ScaleCalibration::lengthInUnit(double pixels) const
     }
 }
 
+double ScaleCalibration::magnificationForLength(double measured, double actual) const
+{
+    if (!measureStyle || !(actual > 0) || !std::isfinite(actual) || !std::isfinite(measured))
+        return 0.0;
+    // A length is inversely proportional to the pixels per metre behind it.
+    const double current = measureStyle->unit == UnitPixel
+                               ? (isCalibrated(magnification) ? magnification : uncalibratedMagnification)
+                               : effectivePixelsPerMetre() / double(baseResolution());
+    const double result = current * measured / actual;
+    return std::isfinite(result) ? result : 0.0;
+}
+
 float ScaleCalibration::baseResolution()
 {
     return ::baseResolution(standardDpi);

@@ -23,6 +23,11 @@ public:
     // A length in picture pixels in the measurement style's current unit; 0
     // for a unit outside the table or a scale that is not positive.
     double lengthInUnit(double pixels) const;
+    // The magnification at which a line that now measures `measured` in the
+    // current unit would measure `actual`; 0 when there is none. In pixels,
+    // where no scale enters the value, it scales the magnification (30 for
+    // none) by the ratio.
+    double magnificationForLength(double measured, double actual) const;
 
     // The photo's pixels per metre at magnification 1. The capture side
     // stores magnification x 3780 whatever the screen, so this is always the

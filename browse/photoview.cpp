@@ -3,6 +3,7 @@
 #include "globalsettings.h"
 #include "photorecord.h"
 #include "player.h"
+#include "previewwindow.h"
 #include "thumbnailiconengine.h"
 #include "waitcursor.h"
 
@@ -113,6 +114,12 @@ PhotoView::PhotoView(QWidget *parent)
 PhotoView::~PhotoView()
 {
     saveList();
+    // Preview windows outlive the list; none may page through it afterwards.
+    const QList<QWidget *> windows = QApplication::topLevelWidgets();
+    for (QWidget *window : windows) {
+        if (auto *preview = qobject_cast<PreviewWindow *>(window))
+            preview->leaveList(&records);
+    }
     qDeleteAll(records);
 }
 
@@ -258,12 +265,30 @@ void PhotoView::openItem(const QModelIndex &index)
 {
     if (!index.isValid())
         return;
-    if (!isVideoList())
-        return;   // photos: their preview window is not built yet
+    if (!isVideoList()) {
+        openPhoto(index.row());
+        return;
+    }
 
     const QString path = index.data(Qt::ToolTipRole).toString();
     auto *player = new Player(this, path.left(path.size() - 4) + videoFileSuffix);
     player->showNormal();
+}
+
+void PhotoView::openPhoto(int row)
+{
+    if (row < 0 || row >= records.size())
+        return;
+    const QString path = records.at(row)->filePath;
+    if (PreviewWindow *open = openWindows.value(path)) {
+        if (QWidget *active = QApplication::activeWindow())
+            active->showMinimized();
+        open->showMaximized();
+        return;
+    }
+    auto *preview = new PreviewWindow(nullptr, &records, row, &openWindows);
+    preview->showNormal();
+    openWindows.insert(path, preview);
 }
 
 void PhotoView::mouseDoubleClickEvent(QMouseEvent *)

@@ -51,6 +51,8 @@ private slots:
 
 private:
     bool isVideoList() const;
+    // One preview window per picture path.
+    void openPhoto(int row);
     QString listFilePath() const;
     void saveEntryAs(const QString &source);
     void copyEntry(const QString &path);

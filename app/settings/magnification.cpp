@@ -24,6 +24,11 @@ bool isCalibrated(double magnification)
     return magnification >= 1;
 }
 
+bool isAcceptedMagnification(double magnification)
+{
+    return isCalibrated(magnification) && magnification <= maximumMagnification;
+}
+
 std::optional<int> dotsPerMetreFromMagnification(double magnification, double base)
 {
     const double dots = magnification * base + 0.5;

@@ -24,6 +24,13 @@ double magnificationFromDotsPerMetre(double dotsPerMetre, int dpi = standardDpi)
 // Below 1 means no magnification, shown as "None".
 bool isCalibrated(double magnification);
 
+// The largest magnification a user can give a picture.
+constexpr double maximumMagnification = 9999.99;
+
+// A magnification a user may give a picture or the capture: from 1 to the
+// largest; nothing that is not finite.
+bool isAcceptedMagnification(double magnification);
+
 // The whole dots per metre of a magnification against a base (rounded half
 // up); nothing when it is not finite or leaves the range of a positive int,
 // which is all that a picture file can carry.

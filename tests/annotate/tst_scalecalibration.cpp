@@ -5,6 +5,9 @@
 #include <QPixmap>
 #include <QtTest>
 
+#include <cmath>
+#include <limits>
+
 class TestScaleCalibration : public QObject
 {
     Q_OBJECT
@@ -16,6 +19,8 @@ private slots:
     void unitNamesTable();
     void photoReadsTheSameOnEveryScreen_data();
     void photoReadsTheSameOnEveryScreen();
+    void calibrationMakesTheLineReadItsSize_data();
+    void calibrationMakesTheLineReadItsSize();
 };
 
 void TestScaleCalibration::constructionValues()
@@ -110,6 +115,53 @@ void TestScaleCalibration::photoReadsTheSameOnEveryScreen()
         QCOMPARE(calibration.imageHeight, 480);
         QCOMPARE(style.formatValue(calibration.lengthInUnit(100)), hundredPixels);
     }
+}
+
+void TestScaleCalibration::calibrationMakesTheLineReadItsSize_data()
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    QTest::addColumn<int>("dotsPerMetre");    // -1: reset to no magnification
+    QTest::addColumn<int>("unit");
+    QTest::addColumn<double>("actual");
+    QTest::addColumn<QString>("magnification");
+    QTest::addColumn<QString>("reads");    // the 100-pixel line after the calibration
+    QTest::newRow("reset picture, mm") << -1 << int(UnitMillimetre) << 0.1 << "264.58" << "0.100 mm";
+    QTest::newRow("own photo without magnification") << 1890 << int(UnitMillimetre) << 0.1 << "264.58"
+                                                     << "0.100 mm";
+    QTest::newRow("taken at 50") << 189000 << int(UnitMillimetre) << 0.1 << "264.58" << "0.100 mm";
+    QTest::newRow("cm") << 1890 << int(UnitCentimetre) << 0.01 << "264.58" << "0.010 cm";
+    QTest::newRow("inch") << 189000 << int(UnitInch) << 0.001 << "1041.67" << "0.001 inch";
+    QTest::newRow("larger than the picture gives") << 1890 << int(UnitMillimetre) << 30.0 << "0.88"
+                                                   << "";
+    QTest::newRow("pixel, no magnification") << 1890 << int(UnitPixel) << 10.0 << "300.00" << "";
+    QTest::newRow("pixel at 50") << 189000 << int(UnitPixel) << 10.0 << "500.06" << "";
+    QTest::newRow("zero") << 1890 << int(UnitMillimetre) << 0.0 << "0.00" << "";
+    QTest::newRow("negative") << 1890 << int(UnitMillimetre) << -0.1 << "0.00" << "";
+    QTest::newRow("inf") << 1890 << int(UnitMillimetre) << inf << "0.00" << "";
+    QTest::newRow("nan") << 1890 << int(UnitMillimetre) << std::nan("") << "0.00" << "";
+    QTest::newRow("denormal") << 1890 << int(UnitMillimetre) << 1e-320 << "0.00" << "";
+}
+
+void TestScaleCalibration::calibrationMakesTheLineReadItsSize()
+{
+    QFETCH(int, dotsPerMetre);
+    QFETCH(int, unit);
+    QFETCH(double, actual);
+    QFETCH(QString, magnification);
+    QFETCH(QString, reads);
+    DrawingStyle style;
+    style.unit = unit;
+    ScaleCalibration calibration(&style);
+    if (dotsPerMetre < 0)
+        calibration.setMagnification(0.99);
+    else
+        calibration.readPicture(dotsPerMetre, 96, 640, 480);
+    const double result = calibration.magnificationForLength(calibration.lengthInUnit(100), actual);
+    QCOMPARE(QString::number(result, 'f', 2), magnification);
+    if (reads.isEmpty())
+        return;
+    calibration.setMagnification(magnification.toDouble());
+    QCOMPARE(style.formatValue(calibration.lengthInUnit(100)), reads);
 }
 
 QTEST_MAIN(TestScaleCalibration)

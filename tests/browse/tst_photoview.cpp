@@ -4,6 +4,8 @@
 #include "photorecord.h"
 #include "photoview.h"
 #include "player.h"
+#include "previewrig.h"
+#include "previewwindow.h"
 #include "testfiles.h"
 #include "urlrecorder.h"
 
@@ -79,6 +81,8 @@ private slots:
     void open_data();
     void open();
     void sameVideoTwice();
+    void onePreviewPerPhoto();
+    void previewsOutliveTheList();
 
 private:
     QString media(const QString &name) const { return folder->path() + QLatin1Char('/') + name; }
@@ -115,6 +119,7 @@ void TestPhotoView::init()
 void TestPhotoView::cleanup()
 {
     view.reset();
+    deleteOpenPreviews();
     folder.reset();
 }
 
@@ -695,6 +700,77 @@ void TestPhotoView::sameVideoTwice()
 
     doubleClick(entry);
     QCOMPARE(playing(), (QStringList{media("a.avi"), media("a.avi")}));
+}
+
+void TestPhotoView::onePreviewPerPhoto()
+{
+    writePicture(media("a.jpg"), QSize(64, 48), Qt::darkBlue);
+    writePicture(media("b.jpg"), QSize(64, 48), Qt::darkRed);
+    QVERIFY(showList("PhotolistView", {"a.jpg", "b.jpg"}));
+    view->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(view.get()));
+
+    doubleClick(centreOf(0));
+    QCOMPARE(openPreviews().size(), 1);
+    QPointer<PreviewWindow> first = openPreviews().first();
+    QCOMPARE(first->currentPicture(), media("a.jpg"));
+    QVERIFY(first->isVisible());
+    QVERIFY(first->isWindow());
+    QCOMPARE(first->windowState(), Qt::WindowNoState);
+    QCOMPARE(view->openWindows.value(media("a.jpg")), first.data());
+
+    // Opened again: the same window, maximised, and the list's window
+    // minimised.
+    view->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(view.get()));
+    doubleClick(centreOf(0));
+    QCOMPARE(openPreviews().size(), 1);
+    QVERIFY(first->isMaximized());
+    QVERIFY(view->isMinimized());
+
+    view->showNormal();
+    ModalAnswerer answerer({ModalAnswerer::chooseInMenu("Open")});
+    openMenu(1);
+    QTRY_VERIFY(answerer.done());
+    QCOMPARE(openPreviews().size(), 2);
+    QCOMPARE(view->openWindows.keys(), QStringList({media("a.jpg"), media("b.jpg")}));
+
+    // Closed, it leaves the map; opened again, it is a new window.
+    QVERIFY(first->close());
+    QTRY_VERIFY(first.isNull());
+    QCOMPARE(view->openWindows.keys(), QStringList({media("b.jpg")}));
+    doubleClick(centreOf(0));
+    QCOMPARE(openPreviews().size(), 2);
+}
+
+void TestPhotoView::previewsOutliveTheList()
+{
+    for (const char *name : {"a.jpg", "b.jpg", "c.jpg"})
+        writePicture(media(name), QSize(64, 48), Qt::darkGreen);
+    QVERIFY(showList("PhotolistView", {"a.jpg", "b.jpg", "c.jpg"}));
+    view->openItem(view->model()->index(1, 0));
+    QPointer<PreviewWindow> preview = openPreviews().first();
+    QVERIFY(preview);
+
+    // Its entry removed from the list: it pages on from where it stood.
+    view->selectionModel()->select(view->model()->index(1, 0), QItemSelectionModel::ClearAndSelect);
+    ModalAnswerer answerer({ModalAnswerer::on<QMessageBox>([](QMessageBox *box) {
+        box->button(QMessageBox::Yes)->click();
+    })});
+    view->removeSelectedItems();
+    QVERIFY(answerer.done());
+    QCOMPARE(view->records.size(), 2);
+    QMetaObject::invokeMethod(preview, "nextPic");
+    QCOMPARE(preview->currentPicture(), media("c.jpg"));
+    QCOMPARE(view->openWindows.value(media("c.jpg")), preview.data());
+
+    // The list goes first; the window stays, pages no more, and closes.
+    view.reset();
+    QVERIFY(preview);
+    QMetaObject::invokeMethod(preview, "priorPic");
+    QCOMPARE(preview->currentPicture(), media("c.jpg"));
+    QVERIFY(preview->close());
+    QTRY_VERIFY(preview.isNull());
 }
 
 QTEST_MAIN(TestPhotoView)

@@ -16,6 +16,8 @@ private slots:
     void readBack();
     void dotsPerMetre_data();
     void dotsPerMetre();
+    void accepted_data();
+    void accepted();
     void photo_data();
     void photo();
     void text_data();
@@ -97,6 +99,27 @@ void TestMagnification::dotsPerMetre()
     QFETCH(int, dots);
     const std::optional<int> result = dotsPerMetreFromMagnification(magnification, base);
     QCOMPARE(result.value_or(-1), dots);
+}
+
+void TestMagnification::accepted_data()
+{
+    QTest::addColumn<double>("magnification");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("1") << 1.0 << true;
+    QTest::newRow("50.006") << 50.006 << true;
+    QTest::newRow("largest") << 9999.99 << true;
+    QTest::newRow("beyond the largest") << 10000.0 << false;
+    QTest::newRow("below 1") << 0.99 << false;
+    QTest::newRow("zero") << 0.0 << false;
+    QTest::newRow("inf") << std::numeric_limits<double>::infinity() << false;
+    QTest::newRow("nan") << std::nan("") << false;
+}
+
+void TestMagnification::accepted()
+{
+    QFETCH(double, magnification);
+    QFETCH(bool, accepted);
+    QCOMPARE(isAcceptedMagnification(magnification), accepted);
 }
 
 void TestMagnification::photo_data()

@@ -1,0 +1,151 @@
+#include "pictureresolution.h"
+
+#include "imagefile.h"
+#include "magnification.h"
+
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QSaveFile>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr quint8 perInch = 1;
+constexpr quint8 perCentimetre = 2;
+
+// Start of image, then the JFIF application segment: marker, length 16,
+// "JFIF\0", version 1.01, density unit and the two densities, no thumbnail.
+const QByteArray startOfImage("\xFF\xD8", 2);
+const QByteArray jfifMarker("\xFF\xE0", 2);
+const QByteArray jfifName("JFIF\0", 5);
+constexpr int jfifNameAt = 6;
+constexpr int unitAt = 13;
+constexpr int densityAt = 14;
+constexpr int jfifEnd = 20;
+// A photo is a few megabytes; anything far larger is not one of ours.
+constexpr qint64 largestJpeg = 512 * 1024 * 1024;
+
+bool isJpeg(const QByteArray &bytes)
+{
+    return bytes.startsWith(startOfImage) && bytes.size() > 3 && quint8(bytes.at(2)) == 0xFF;
+}
+
+bool hasJfifHeader(const QByteArray &bytes)
+{
+    return bytes.size() >= jfifEnd && bytes.mid(2, 2) == jfifMarker
+           && bytes.mid(jfifNameAt, jfifName.size()) == jfifName;
+}
+
+void putDensity(QByteArray *bytes, JpegDensity density)
+{
+    (*bytes)[unitAt] = char(density.unit);
+    for (int at : {densityAt, densityAt + 2}) {
+        (*bytes)[at] = char(density.value >> 8);
+        (*bytes)[at + 1] = char(density.value & 0xFF);
+    }
+}
+
+bool replaceFile(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+} // namespace
+
+int JpegDensity::dotsPerMetre() const
+{
+    return unit == perCentimetre ? int(100.0 * value) : int(100.0 * value / 2.54);
+}
+
+std::optional<int> PictureResolution::dotsPerMetre(float pixelsPerMetre, bool calibrated)
+{
+    const double dots = calibrated ? std::round(double(pixelsPerMetre)) : std::trunc(double(pixelsPerMetre));
+    if (!std::isfinite(dots) || dots < 1 || dots > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return int(dots);
+}
+
+std::optional<JpegDensity> PictureResolution::jpegDensity(int dotsPerMetre, bool calibrated)
+{
+    const double perInchValue = dotsPerMetre * 0.0254;
+    const double perCentimetreValue = dotsPerMetre / 100.0;
+    const std::pair<quint8, double> candidates[] = {
+        {perInch, std::floor(perInchValue)},
+        {perInch, std::ceil(perInchValue)},
+        {perCentimetre, std::floor(perCentimetreValue)},
+        {perCentimetre, std::ceil(perCentimetreValue)},
+    };
+    std::optional<JpegDensity> best;
+    for (const auto &[unit, value] : candidates) {
+        if (value < 1 || value > std::numeric_limits<quint16>::max())
+            continue;
+        const JpegDensity density{unit, quint16(value)};
+        const int readBack = density.dotsPerMetre();
+        if (isCalibrated(magnificationFromDotsPerMetre(readBack)) != calibrated)
+            continue;
+        if (!best || std::abs(readBack - dotsPerMetre) < std::abs(best->dotsPerMetre() - dotsPerMetre))
+            best = density;
+    }
+    return best;
+}
+
+std::optional<QByteArray> PictureResolution::withDensity(const QByteArray &jpeg, JpegDensity density)
+{
+    if (!isJpeg(jpeg))
+        return std::nullopt;
+    QByteArray bytes = jpeg;
+    if (!hasJfifHeader(bytes)) {
+        QByteArray header = jfifMarker + QByteArray("\x00\x10", 2) + jfifName
+                            + QByteArray("\x01\x01\x00\x00\x00\x00\x00\x00\x00", 9);
+        bytes.insert(startOfImage.size(), header);
+    }
+    putDensity(&bytes, density);
+    return bytes;
+}
+
+bool PictureResolution::write(const QString &path, float pixelsPerMetre, bool calibrated)
+{
+    const std::optional<int> dots = dotsPerMetre(pixelsPerMetre, calibrated);
+    if (!dots || !QFile::exists(path))
+        return false;
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    if (reader.format() == "jpeg")
+        return writeJpeg(path, *dots, calibrated);
+    return writeImage(path, *dots);
+}
+
+bool PictureResolution::writeJpeg(const QString &path, int dotsPerMetre, bool calibrated)
+{
+    const std::optional<JpegDensity> density = jpegDensity(dotsPerMetre, calibrated);
+    QFile file(path);
+    if (!density || !file.open(QIODevice::ReadOnly) || file.size() > largestJpeg)
+        return false;
+    const std::optional<QByteArray> bytes = withDensity(file.readAll(), *density);
+    file.close();
+    return bytes && replaceFile(path, *bytes);
+}
+
+bool PictureResolution::writeImage(const QString &path, int dotsPerMetre)
+{
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    reader.setAutoTransform(false);
+    const QByteArray format = reader.format();
+    QImage image = reader.read();
+    if (image.isNull())
+        return false;
+    image.setDotsPerMeterX(dotsPerMetre);
+    image.setDotsPerMeterY(dotsPerMetre);
+    return writeImageFile(image, path, format);
+}

@@ -1,0 +1,48 @@
+#ifndef PICTURERESOLUTION_H
+#define PICTURERESOLUTION_H
+
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+
+#include <optional>
+
+// How a JFIF header carries a resolution: whole dots per inch (unit 1) or
+// per centimetre (unit 2), at most 65535.
+struct JpegDensity
+{
+    quint8 unit = 1;
+    quint16 value = 0;
+
+    // The dots per metre a reader takes from it, truncated as Qt does.
+    int dotsPerMetre() const;
+};
+
+// Writes the resolution that a picture's magnification needs into its file
+// without degrading its pixels: a JPEG keeps its compressed data and gets
+// the density in its JFIF header, any other format is written again from
+// the file's own image in its own format. The file is replaced whole or not
+// at all.
+class PictureResolution
+{
+public:
+    // The whole dots per metre for the pixels per metre of a picture with or
+    // without a magnification (rounded, or truncated so that it still reads
+    // as none); nothing that a file can carry when it is not positive.
+    static std::optional<int> dotsPerMetre(float pixelsPerMetre, bool calibrated);
+    // The JFIF density that reads back nearest to the dots per metre and on
+    // the same side of calibration; nothing when none does.
+    static std::optional<JpegDensity> jpegDensity(int dotsPerMetre, bool calibrated);
+    // A JPEG file's bytes with the density set in its JFIF header, which is
+    // added when it has none; nothing when they are no JPEG.
+    static std::optional<QByteArray> withDensity(const QByteArray &jpeg, JpegDensity density);
+
+    // False when the file could not be read as a picture or not be written.
+    static bool write(const QString &path, float pixelsPerMetre, bool calibrated);
+
+private:
+    static bool writeJpeg(const QString &path, int dotsPerMetre, bool calibrated);
+    static bool writeImage(const QString &path, int dotsPerMetre);
+};
+
+#endif

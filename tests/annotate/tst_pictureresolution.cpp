@@ -1,0 +1,191 @@
+#include "magnification.h"
+#include "pictureresolution.h"
+#include "testfiles.h"
+
+#include <QImage>
+#include <QImageReader>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// Rows of colour steps, so that a re-encoded JPEG would differ.
+QImage picture()
+{
+    QImage image(64, 48, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb(x * 4, y * 5, (x * y) % 256));
+    }
+    image.setDotsPerMeterX(standardDotsPerMetre);
+    image.setDotsPerMeterY(standardDotsPerMetre);
+    return image;
+}
+
+QImage readPicture(const QString &path)
+{
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    return reader.read();
+}
+
+const int jfifHeaderEnd = 20;
+
+} // namespace
+
+class TestPictureResolution : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void dotsPerMetre_data();
+    void dotsPerMetre();
+    void jpegDensity_data();
+    void jpegDensity();
+    void writeKeepsThePixels_data();
+    void writeKeepsThePixels();
+    void nothingToWriteInto_data();
+    void nothingToWriteInto();
+};
+
+void TestPictureResolution::dotsPerMetre_data()
+{
+    QTest::addColumn<float>("pixelsPerMetre");
+    QTest::addColumn<bool>("calibrated");
+    QTest::addColumn<int>("dots");    // -1: none
+    QTest::newRow("at 50") << float(50 * 3779.527587890625) << true << 188976;
+    QTest::newRow("read at 50.006") << 188999.06f << true << 188999;
+    QTest::newRow("at 1") << 3779.527587890625f << true << 3780;
+    QTest::newRow("reset") << 3779.527587890625f << false << 3779;
+    QTest::newRow("own uncalibrated photo") << 1890.0f << false << 1890;
+    QTest::newRow("zero") << 0.0f << true << -1;
+    QTest::newRow("beyond an int") << 3e9f << true << -1;
+    QTest::newRow("inf") << std::numeric_limits<float>::infinity() << true << -1;
+    QTest::newRow("nan") << std::numeric_limits<float>::quiet_NaN() << false << -1;
+}
+
+void TestPictureResolution::dotsPerMetre()
+{
+    QFETCH(float, pixelsPerMetre);
+    QFETCH(bool, calibrated);
+    QFETCH(int, dots);
+    QCOMPARE(PictureResolution::dotsPerMetre(pixelsPerMetre, calibrated).value_or(-1), dots);
+}
+
+void TestPictureResolution::jpegDensity_data()
+{
+    QTest::addColumn<int>("dots");
+    QTest::addColumn<bool>("calibrated");
+    QTest::addColumn<int>("unit");    // 0: none fits
+    QTest::addColumn<int>("value");
+    QTest::addColumn<int>("readBack");
+    QTest::newRow("at 50, per inch") << 188976 << true << 1 << 4800 << 188976;
+    QTest::newRow("a whole 100, per cm") << 189000 << true << 2 << 1890 << 189000;
+    QTest::newRow("at 1 stays calibrated") << 3780 << true << 2 << 38 << 3800;
+    QTest::newRow("reset stays uncalibrated") << 3779 << false << 1 << 96 << 3779;
+    QTest::newRow("own uncalibrated photo") << 1890 << false << 1 << 48 << 1889;
+    QTest::newRow("beyond what JFIF holds") << 10000000 << true << 0 << 0 << 0;
+}
+
+void TestPictureResolution::jpegDensity()
+{
+    QFETCH(int, dots);
+    QFETCH(bool, calibrated);
+    QFETCH(int, unit);
+    QFETCH(int, value);
+    QFETCH(int, readBack);
+    const std::optional<JpegDensity> density = PictureResolution::jpegDensity(dots, calibrated);
+    QCOMPARE(density.has_value(), unit != 0);
+    if (!density)
+        return;
+    QCOMPARE(int(density->unit), unit);
+    QCOMPARE(int(density->value), value);
+    QCOMPARE(density->dotsPerMetre(), readBack);
+
+    // Qt reads it back so.
+    QTemporaryDir folder;
+    const QString path = folder.filePath("p.jpg");
+    QVERIFY(picture().save(path));
+    QVERIFY(PictureResolution::write(path, float(dots), calibrated));
+    QCOMPARE(readPicture(path).dotsPerMeterX(), readBack);
+    QCOMPARE(readPicture(path).dotsPerMeterY(), readBack);
+}
+
+void TestPictureResolution::writeKeepsThePixels_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("format");
+    QTest::addColumn<bool>("jfif");
+    QTest::addColumn<int>("dots");
+    QTest::newRow("jpeg") << "p.jpg" << QByteArray("jpeg") << true << 188976;
+    QTest::newRow("jpeg without JFIF header") << "p.jpg" << QByteArray("jpeg") << false << 188976;
+    QTest::newRow("jpeg named otherwise") << "p.png" << QByteArray("jpeg") << true << 188976;
+    QTest::newRow("png") << "p.png" << QByteArray("png") << false << 188976;
+    QTest::newRow("bmp") << "p.bmp" << QByteArray("bmp") << false << 188976;
+    QTest::newRow("tiff, in whole dots per inch") << "p.tif" << QByteArray("tiff") << false << 188976;
+}
+
+void TestPictureResolution::writeKeepsThePixels()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, format);
+    QFETCH(bool, jfif);
+    QFETCH(int, dots);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(name);
+    QVERIFY(picture().save(path, format.constData(), 95));
+    if (format == "jpeg" && !jfif) {
+        QByteArray bytes = readFile(path);
+        bytes.remove(2, jfifHeaderEnd - 2);
+        writeFile(path, bytes);
+    }
+    const QByteArray before = readFile(path);
+    const QImage pixels = readPicture(path);
+    QVERIFY(!pixels.isNull());
+
+    QVERIFY(PictureResolution::write(path, float(50 * 3779.527587890625), true));
+    const QImage after = readPicture(path);
+    QCOMPARE(QImageReader(path).format(), format);
+    QCOMPARE(after.convertToFormat(QImage::Format_RGB32), pixels.convertToFormat(QImage::Format_RGB32));
+    QCOMPARE(qRound(magnificationFromDotsPerMetre(after.dotsPerMeterX()) * 100), 5000);
+    if (format != "tiff")
+        QCOMPARE(after.dotsPerMeterX(), dots);
+    if (format == "jpeg") {
+        // The compressed data are the very same bytes behind the header.
+        const QByteArray bytes = readFile(path);
+        QCOMPARE(bytes.mid(jfifHeaderEnd), before.mid(jfif ? jfifHeaderEnd : 2));
+    }
+}
+
+void TestPictureResolution::nothingToWriteInto_data()
+{
+    QTest::addColumn<QByteArray>("content");    // empty: no file
+    QTest::newRow("missing") << QByteArray();
+    QTest::newRow("not a picture") << QByteArray("just some text, not a picture");
+    QTest::newRow("truncated png") << QByteArray("png");
+}
+
+void TestPictureResolution::nothingToWriteInto()
+{
+    QFETCH(QByteArray, content);
+    QTemporaryDir folder;
+    const QString path = folder.filePath("p.png");
+    QByteArray bytes = content;
+    if (content == "png") {
+        QVERIFY(picture().save(path));
+        bytes = readFile(path).left(100);
+    }
+    if (!bytes.isEmpty())
+        writeFile(path, bytes);
+
+    QVERIFY(!PictureResolution::write(path, 188976.4f, true));
+    QCOMPARE(QFile::exists(path), !bytes.isEmpty());
+    QCOMPARE(readFile(path), bytes);
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), bytes.isEmpty() ? 0 : 1);
+}
+
+QTEST_MAIN(TestPictureResolution)
+#include "tst_pictureresolution.moc"

@@ -1,0 +1,549 @@
+#include "drawingstylefile.h"
+#include "globalsettings.h"
+#include "magnification.h"
+#include "measureline.h"
+#include "penstyleaction.h"
+#include "penwidthaction.h"
+#include "previewrig.h"
+#include "previewwindow.h"
+#include "scalecalibration.h"
+#include "scenerig.h"
+#include "testfiles.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QSpinBox>
+#include <QFile>
+#include <QGraphicsView>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSlider>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QtTest>
+
+#include <memory>
+
+Q_DECLARE_METATYPE(DiagramScene::Mode)
+
+namespace {
+
+QStringList texts(const QList<QAction *> &actions)
+{
+    QStringList found;
+    for (const QAction *action : actions) {
+        if (!action->isSeparator())
+            found.append(action->text());
+    }
+    return found;
+}
+
+QToolBar *toolBar(QWidget *window, const QString &title)
+{
+    for (QToolBar *bar : window->findChildren<QToolBar *>()) {
+        if (bar->windowTitle() == title)
+            return bar;
+    }
+    return nullptr;
+}
+
+// The edit bar's buttons, left to right.
+QList<QToolButton *> toolButtons(QWidget *window)
+{
+    QList<QToolButton *> buttons;
+    QToolBar *bar = toolBar(window, "Edit");
+    for (QAction *action : bar->actions()) {
+        if (auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(action)))
+            buttons.append(button);
+    }
+    return buttons;
+}
+
+} // namespace
+
+class TestPreviewWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void setUp();
+    void toolSelection_data();
+    void toolSelection();
+    void styleCommandsAreKept();
+    void zoom_data();
+    void zoom();
+    void readBack_data();
+    void readBack();
+    void typedMagnification_data();
+    void typedMagnification();
+    void magnificationCommands();
+    void calibration_data();
+    void calibration();
+    void unreadablePicture_data();
+    void unreadablePicture();
+
+private:
+    std::unique_ptr<PreviewRig> rig;
+};
+
+void TestPreviewWindow::initTestCase()
+{
+    setApplicationNames();
+    SceneRig::useProgramFont();
+}
+
+void TestPreviewWindow::init()
+{
+    QFile::remove(GlobalSettings::instance()->penStyleFile);
+    GlobalSettings::instance()->systemMagnification = 7.0f;
+    rig = std::make_unique<PreviewRig>();
+}
+
+void TestPreviewWindow::cleanup()
+{
+    rig.reset();
+}
+
+void TestPreviewWindow::setUp()
+{
+    rig->addPhoto("a.jpg");
+    PreviewWindow *window = rig->open(0);
+    QVERIFY(window);
+    QCOMPARE(window->windowTitle(), QString("Image Preview"));
+    QVERIFY(window->testAttribute(Qt::WA_DeleteOnClose));
+    QVERIFY(window->isWindow());
+
+    QToolBar *tools = toolBar(window, "Tools");
+    QToolBar *edit = toolBar(window, "Edit");
+    QVERIFY(tools && edit);
+    QCOMPARE(texts(tools->actions()),
+             QStringList({"Save", "Copy to clipboard", "Copy file", "Previous", "Next", "Undo", "Redo"}));
+    for (QToolBar *bar : {tools, edit}) {
+        QCOMPARE(bar->iconSize(), QSize(32, 32));
+        QCOMPARE(window->toolBarArea(bar), Qt::TopToolBarArea);
+    }
+    QVERIFY(tools->geometry().left() < edit->geometry().left());
+    // Every icon is in the program's resources.
+    for (QAction *action : window->findChildren<QAction *>()) {
+        if (!action->icon().isNull())
+            QVERIFY2(!action->icon().availableSizes().isEmpty(), qPrintable(action->text()));
+    }
+    // Nothing to undo yet.
+    QVERIFY(!rig->action("Undo")->isEnabled());
+    QVERIFY(!rig->action("Redo")->isEnabled());
+
+    const QList<QToolButton *> buttons = toolButtons(window);
+    QCOMPARE(buttons.size(), 4);
+    QCOMPARE(buttons.at(0)->text(), QString("Drawing"));
+    QCOMPARE(buttons.at(1)->text(), QString("Note"));
+    QCOMPARE(buttons.at(1)->toolTip(), QString("Note"));
+    QCOMPARE(buttons.at(2)->text(), QString("Measurement"));
+    QCOMPARE(buttons.at(3)->text(), QString("Calibration"));
+    for (QToolButton *button : buttons) {
+        QCOMPARE(button->popupMode(), QToolButton::MenuButtonPopup);
+        QVERIFY(!button->isCheckable());
+        QVERIFY(button->menu());
+    }
+    QCOMPARE(texts(buttons.at(0)->menu()->actions()),
+             QStringList({"Line", "Arrow", "Freehand", "Rectangle", "Line Properties"}));
+    QCOMPARE(texts(buttons.at(1)->menu()->actions()), QStringList({"Choose Font", "Text Color"}));
+    QCOMPARE(texts(buttons.at(2)->menu()->actions()),
+             QStringList({"Any Angle Line", "Continuous Line", "Radius Circle", "Diameter Circle",
+                          "Three Points Angle", "Line Properties", "Text Properties", "Set Units"}));
+    QCOMPARE(texts(buttons.at(3)->menu()->actions()),
+             QStringList({"Calibration", "Set Magnification", "Reset Magnification"}));
+    QCOMPARE(texts(rig->action("Set Magnification")->menu()->actions()),
+             QStringList({"Set Picture Magnification", "Set Capture Magnification"}));
+    QCOMPARE(texts(rig->action("Reset Magnification")->menu()->actions()),
+             QStringList({"Reset Picture Magnification", "Reset Capture Magnification"}));
+    QCOMPARE(texts(rig->action("Set Units")->menu()->actions()), QStringList({"mm", "cm", "pixel", "inch"}));
+    QVERIFY(rig->action("mm")->isChecked());
+
+    // The first entries are chosen, and bold; a press measures a line.
+    QCOMPARE(rig->scene()->currentMode(), DiagramScene::ModeAnyAngleLine);
+    for (const char *name : {"Line", "Any Angle Line"}) {
+        QVERIFY(rig->action(name)->isChecked());
+        QCOMPARE(rig->action(name)->font().weight(), int(QFont::Bold));
+    }
+    for (const char *name : {"Arrow", "Freehand", "Continuous Line", "Three Points Angle"})
+        QCOMPARE(rig->action(name)->font().weight(), int(QFont::Normal));
+
+    QCOMPARE(rig->field()->width(), 88);
+    auto *slider = window->statusBar()->findChild<QSlider *>();
+    QCOMPARE(slider->minimum(), 1);
+    QCOMPARE(slider->maximum(), 300);
+    QCOMPARE(slider->value(), 100);
+    QCOMPARE(slider->toolTip(), QString("Adjust Preview size"));
+    QStringList statusTexts;
+    for (QLabel *shown : window->statusBar()->findChildren<QLabel *>())
+        statusTexts.append(shown->text());
+    QVERIFY(statusTexts.contains(" 100% "));
+    // The picture is the one item, its size the scene's.
+    QCOMPARE(rig->annotations(), 0);
+    QCOMPARE(rig->scene()->sceneRect(), QRectF(0, 0, 320, 240));
+}
+
+void TestPreviewWindow::toolSelection_data()
+{
+    QTest::addColumn<QStringList>("steps");    // "button:N" clicks the edit bar's button N
+    QTest::addColumn<DiagramScene::Mode>("mode");
+    QTest::newRow("arrow") << QStringList({"Arrow"}) << DiagramScene::ModeArrow;
+    QTest::newRow("measuring button after a drawing") << QStringList({"Arrow", "button:2"})
+                                                      << DiagramScene::ModeAnyAngleLine;
+    QTest::newRow("drawing button again") << QStringList({"Arrow", "button:2", "button:0"})
+                                          << DiagramScene::ModeArrow;
+    QTest::newRow("measuring entry chosen last") << QStringList({"Three Points Angle", "button:0", "button:2"})
+                                                 << DiagramScene::ModeThreePointsAngle;
+    QTest::newRow("note button") << QStringList({"button:1"}) << DiagramScene::ModeNote;
+    QTest::newRow("calibration button") << QStringList({"button:3"}) << DiagramScene::ModeCalibrate;
+    QTest::newRow("calibration entry") << QStringList({"Calibration"}) << DiagramScene::ModeCalibrate;
+    QTest::newRow("rectangle") << QStringList({"Rectangle"}) << DiagramScene::ModeRectangle;
+    QTest::newRow("diameter circle") << QStringList({"Diameter Circle"}) << DiagramScene::ModeDiameterCircle;
+}
+
+void TestPreviewWindow::toolSelection()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(DiagramScene::Mode, mode);
+    rig->addPhoto("a.jpg");
+    PreviewWindow *window = rig->open(0);
+    QVERIFY(window);
+    const QList<QToolButton *> buttons = toolButtons(window);
+    for (const QString &step : steps) {
+        if (step.startsWith("button:")) {
+            QToolButton *button = buttons.at(step.mid(7).toInt());
+            // On the face, left of the menu arrow.
+            QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(8, button->height() / 2));
+        } else {
+            rig->action(step)->trigger();
+        }
+    }
+    QCOMPARE(rig->scene()->currentMode(), mode);
+    // The buttons keep their faces; only the menu entry shows the choice.
+    QCOMPARE(buttons.at(0)->text(), QString("Drawing"));
+    QCOMPARE(buttons.at(2)->text(), QString("Measurement"));
+    for (QToolButton *button : buttons)
+        QVERIFY(!button->isChecked());
+}
+
+void TestPreviewWindow::styleCommandsAreKept()
+{
+    rig->addPhoto("a.jpg");
+    QVERIFY(rig->open(0));
+    const QString styleFile = GlobalSettings::instance()->penStyleFile;
+
+    // A 100-pixel measurement follows the unit.
+    rig->draw(DiagramScene::ModeAnyAngleLine, QPointF(50, 50), QPointF(150, 50));
+    const QList<QGraphicsItem *> items = rig->scene()->items();
+    MeasureLine *line = nullptr;
+    for (QGraphicsItem *item : items) {
+        if (auto *found = dynamic_cast<MeasureLine *>(item))
+            line = found;
+    }
+    QVERIFY(line);
+    QCOMPARE(line->labelText(), QString("1.765 mm"));
+    rig->action("inch")->trigger();
+    QCOMPARE(line->labelText(), QString("0.069 inch"));
+
+    // Colour of the measurements' lines, through the dialog.
+    QList<QAction *> lineColors;
+    for (QAction *action : rig->window->findChildren<QAction *>()) {
+        if (action->text() == "Line Color")
+            lineColors.append(action);
+    }
+    QCOMPARE(lineColors.size(), 2);
+    ModalAnswerer answerer({ModalAnswerer::on<QColorDialog>([](QColorDialog *dialog) {
+        dialog->setCurrentColor(Qt::magenta);
+        dialog->accept();
+    })});
+    lineColors.last()->trigger();
+    QVERIFY(answerer.done());
+    QCOMPARE(lineColors.last()->icon().pixmap(20, 20).toImage().pixelColor(10, 10), QColor(Qt::magenta));
+
+    // Pen width and style of the drawings, through their menu entries.
+    // The drawing menu's come first.
+    QSpinBox *spin = rig->window->findChildren<PenWidthAction *>().at(0)->spinBox();
+    QComboBox *combo = rig->window->findChildren<PenStyleAction *>().at(0)->comboBox();
+    QCOMPARE(combo->currentIndex(), 0);
+    spin->setValue(5);
+    combo->setCurrentIndex(2);
+
+    // Kept at close, even without annotations to ask about.
+    rig->scene()->clearPicture();
+    QVERIFY(rig->close());
+    const DrawingStyles stored = DrawingStyleFile(styleFile).read();
+    QCOMPARE(stored.measureStyle.unit, int(UnitInch));
+    QCOMPARE(stored.measureStyle.pen.color(), QColor(Qt::magenta));
+    QCOMPARE(stored.drawStyle.pen.width(), 5);
+    QCOMPARE(stored.drawStyle.pen.style(), Qt::DotLine);
+    QCOMPARE(stored.drawStyle.pen.color(), QColor(Qt::green));
+
+    // The next window starts with them.
+    QVERIFY(rig->open(0));
+    QVERIFY(rig->action("inch")->isChecked());
+}
+
+void TestPreviewWindow::zoom_data()
+{
+    QTest::addColumn<int>("value");
+    QTest::newRow("300") << 300;
+    QTest::newRow("1") << 1;
+    QTest::newRow("55") << 55;
+}
+
+void TestPreviewWindow::zoom()
+{
+    QFETCH(int, value);
+    rig->addPhoto("a.jpg");
+    QVERIFY(rig->open(0));
+    auto *slider = rig->window->statusBar()->findChild<QSlider *>();
+    slider->setValue(value);
+    QCOMPARE(rig->view()->transform().m11(), value / 100.0);
+    QCOMPARE(rig->view()->transform().m22(), value / 100.0);
+    QStringList statusTexts;
+    for (QLabel *shown : rig->window->statusBar()->findChildren<QLabel *>())
+        statusTexts.append(shown->text());
+    QVERIFY(statusTexts.contains(QString(" %1% ").arg(value)));
+    // The picture stays as it is.
+    QCOMPARE(rig->scene()->sceneRect(), QRectF(0, 0, 320, 240));
+}
+
+void TestPreviewWindow::readBack_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("dotsPerMetre");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<float>("pixelsPerMetre");
+    QTest::newRow("taken at 50") << "a.png" << 189000 << "50.006" << 188999.06f;
+    QTest::newRow("standard") << "a.png" << 3780 << "1.000" << 3779.5276f;
+    QTest::newRow("taken at 10") << "a.png" << 37800 << "10.001" << 37799.055f;
+    QTest::newRow("own photo without magnification") << "a.png" << 1890 << "None" << 1890.0f;
+    QTest::newRow("jpeg taken at 50") << "a.jpg" << 189000 << "50.006" << 188999.06f;
+}
+
+void TestPreviewWindow::readBack()
+{
+    QFETCH(QString, name);
+    QFETCH(int, dotsPerMetre);
+    QFETCH(QString, field);
+    QFETCH(float, pixelsPerMetre);
+    rig->addPhoto(name, dotsPerMetre);
+    QVERIFY(rig->open(0));
+    QCOMPARE(rig->field()->text(), field);
+    const ScaleCalibration *calibration = rig->scene()->calibration();
+    QVERIFY2(qAbs(calibration->pixelsPerMetre - pixelsPerMetre) < 0.01f,
+             qPrintable(QString::number(calibration->pixelsPerMetre, 'f', 3)));
+    QCOMPARE(calibration->imageWidth, 320);
+    QCOMPARE(calibration->imageHeight, 240);
+}
+
+void TestPreviewWindow::typedMagnification_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");    // once typing is finished
+    QTest::addColumn<double>("magnification");
+    QTest::newRow("25") << "25" << "25.000" << 25.0;
+    QTest::newRow("decimals") << "12.5" << "12.500" << 12.5;
+    QTest::newRow("largest") << "9999.99" << "9999.990" << 9999.99;
+    QTest::newRow("beyond the largest") << "10000" << "1000.000" << 1000.0;
+    QTest::newRow("zero") << "0" << "None" << 0.0;
+    QTest::newRow("inf") << "inf" << "None" << 0.0;
+    QTest::newRow("nan") << "nan" << "None" << 0.0;
+    QTest::newRow("letters") << "abc" << "None" << 0.0;
+    QTest::newRow("empty") << "" << "None" << 0.0;
+}
+
+void TestPreviewWindow::typedMagnification()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(double, magnification);
+    rig->addPhoto("a.png", 1890);
+    QVERIFY(rig->open(0));
+    QLineEdit *field = rig->field();
+    field->selectAll();
+    QTest::keyClicks(field, typed);
+    QTest::keyClick(field, Qt::Key_Return);
+    // What does not work leaves the calibration, and the field shows it again.
+    QCOMPARE(field->text(), shown);
+    const ScaleCalibration *calibration = rig->scene()->calibration();
+    QCOMPARE(calibration->magnification, magnification);
+    if (isCalibrated(magnification))
+        QCOMPARE(calibration->pixelsPerMetre, float(magnification * ScaleCalibration::baseResolution()));
+    else
+        QCOMPARE(calibration->pixelsPerMetre, 1890.0f);
+}
+
+void TestPreviewWindow::magnificationCommands()
+{
+    rig->addPhoto("a.png", 1890);
+    QVERIFY(rig->open(0));
+    GlobalSettings *settings = GlobalSettings::instance();
+    QSignalSpy captureChanged(settings, &GlobalSettings::MagnificationChanged);
+    const auto give = [](double value, QString *title) {
+        return ModalAnswerer::on<QInputDialog>([value, title](QInputDialog *dialog) {
+            *title = dialog->windowTitle();
+            QCOMPARE(dialog->doubleMinimum(), 1.0);
+            QCOMPARE(dialog->doubleMaximum(), 9999.99);
+            QCOMPARE(dialog->doubleDecimals(), 2);
+            dialog->setDoubleValue(value);
+            dialog->accept();
+        });
+    };
+
+    QString title;
+    {
+        ModalAnswerer answerer({give(50, &title)});
+        rig->action("Set Picture Magnification")->trigger();
+        QVERIFY(answerer.done());
+    }
+    QCOMPARE(title, QString("Set Picture Maginification"));
+    QCOMPARE(rig->field()->text(), QString("50.000"));
+    QCOMPARE(rig->scene()->calibration()->pixelsPerMetre, float(50 * ScaleCalibration::baseResolution()));
+    QCOMPARE(captureChanged.count(), 0);
+
+    {
+        ModalAnswerer answerer({give(12.5, &title)});
+        rig->action("Set Capture Magnification")->trigger();
+        QVERIFY(answerer.done());
+    }
+    QCOMPARE(title, QString("Set Capture Maginification"));
+    QCOMPARE(settings->systemMagnification, 12.5f);
+    QCOMPARE(captureChanged.count(), 1);
+    QCOMPARE(rig->field()->text(), QString("50.000"));
+
+    {
+        ModalAnswerer answerer({ModalAnswerer::on<QInputDialog>([](QInputDialog *dialog) { dialog->reject(); })});
+        rig->action("Set Picture Magnification")->trigger();
+        QVERIFY(answerer.done());
+    }
+    QCOMPARE(rig->field()->text(), QString("50.000"));
+
+    rig->action("Reset Picture Magnification")->trigger();
+    QCOMPARE(rig->field()->text(), QString("None"));
+    QCOMPARE(rig->scene()->calibration()->pixelsPerMetre, ScaleCalibration::baseResolution());
+    rig->action("Reset Capture Magnification")->trigger();
+    QCOMPARE(settings->systemMagnification, 0.99f);
+    QCOMPARE(captureChanged.count(), 2);
+}
+
+void TestPreviewWindow::calibration_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("dotsPerMetre");    // -1: reset first
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("useMag");
+    QTest::addColumn<QString>("shown");    // "None": refused
+    QTest::newRow("at the base resolution") << "a.png" << -1 << "0.1" << true << "264.58";
+    QTest::newRow("own photo without magnification") << "a.jpg" << 1890 << "0.1" << true << "264.58";
+    QTest::newRow("taken at 50, picture only") << "a.png" << 189000 << "0.1" << false << "264.58";
+    QTest::newRow("larger than the line gives") << "a.png" << 1890 << "30" << true << "None";
+}
+
+void TestPreviewWindow::calibration()
+{
+    QFETCH(QString, name);
+    QFETCH(int, dotsPerMetre);
+    QFETCH(QString, typed);
+    QFETCH(bool, useMag);
+    QFETCH(QString, shown);
+    rig->addPhoto(name, dotsPerMetre < 0 ? 1890 : dotsPerMetre);
+    QVERIFY(rig->open(0));
+    if (dotsPerMetre < 0)
+        rig->action("Reset Picture Magnification")->trigger();
+    const QString before = rig->field()->text();
+
+    rig->action("Calibration")->trigger();
+    QCOMPARE(rig->scene()->currentMode(), DiagramScene::ModeCalibrate);
+    QString magnification;
+    bool offered = false;
+    ModalAnswerer answerer({ModalAnswerer::on<QDialog>([&](QDialog *dialog) {
+        QCOMPARE(dialog->objectName(), QString("MagnificationDlg"));
+        QVERIFY(dialog->parentWidget() == rig->window);
+        QTest::keyClicks(dialog->findChild<QLineEdit *>("AdjustEdit"), typed);
+        dialog->findChild<QCheckBox *>("useMag")->setChecked(useMag);
+        magnification = dialog->findChild<QLineEdit *>("MagEdit")->text();
+        QPushButton *ok = dialog->findChild<QPushButton *>("okButton");
+        offered = ok->isEnabled();
+        if (offered)
+            QTest::mouseClick(ok, Qt::LeftButton);
+        else
+            dialog->reject();
+    })});
+    rig->draw(DiagramScene::ModeCalibrate, QPointF(50, 100), QPointF(150, 100));
+    QVERIFY(answerer.done());
+    QCOMPARE(magnification, shown);
+    QCOMPARE(offered, shown != "None");
+    // The calibration line goes.
+    QCOMPARE(rig->annotations(), 0);
+
+    if (!offered) {
+        QCOMPARE(rig->field()->text(), before);
+        QCOMPARE(GlobalSettings::instance()->systemMagnification, 7.0f);
+        return;
+    }
+    QCOMPARE(rig->field()->text(), shown + "0");
+    QCOMPARE(GlobalSettings::instance()->systemMagnification, useMag ? shown.toFloat() : 7.0f);
+    // The same line now reads the size typed.
+    rig->draw(DiagramScene::ModeAnyAngleLine, QPointF(50, 100), QPointF(150, 100));
+    MeasureLine *line = dynamic_cast<MeasureLine *>(rig->scene()->items(Qt::AscendingOrder).last());
+    QVERIFY(line);
+    QCOMPARE(line->labelText(), QString("0.100 mm"));
+}
+
+void TestPreviewWindow::unreadablePicture_data()
+{
+    QTest::addColumn<QByteArray>("content");    // empty: no file
+    QTest::newRow("missing") << QByteArray();
+    QTest::newRow("not a picture") << QByteArray("no picture in here");
+    QTest::newRow("truncated") << QByteArray("truncated");
+}
+
+void TestPreviewWindow::unreadablePicture()
+{
+    QFETCH(QByteArray, content);
+    const QString path = rig->addPhoto("a.png", 189000);
+    QByteArray bytes = content;
+    if (content == "truncated")
+        bytes = readFile(path).left(200);
+    QFile::remove(path);
+    if (!bytes.isEmpty())
+        writeFile(path, bytes);
+
+    QVERIFY(rig->open(0));
+    QStringList notices;
+    for (QLabel *label : rig->window->statusBar()->findChildren<QLabel *>())
+        notices.append(label->text());
+    QVERIFY2(notices.contains("The picture " + path + " cannot be read."), qPrintable(notices.join('|')));
+    // Never measured against nothing.
+    const ScaleCalibration *calibration = rig->scene()->calibration();
+    QCOMPARE(calibration->pixelsPerMetre, ScaleCalibration::baseResolution());
+    QVERIFY(calibration->dpi > 0);
+    QCOMPARE(rig->field()->text(), QString("None"));
+    // No measuring, no calibrating, nothing to save.
+    QVERIFY(!toolBar(rig->window, "Edit")->isEnabled());
+    QVERIFY(!rig->action("Save")->isEnabled());
+    QVERIFY(!rig->action("Copy to clipboard")->isEnabled());
+    QCOMPARE(rig->action("Copy file")->isEnabled(), !bytes.isEmpty());
+    rig->mouse().drag(QPointF(0, 0), QPointF(100, 100));
+    QCOMPARE(rig->annotations(), 0);
+
+    // Nothing is written back to it.
+    rig->action("Reset Picture Magnification")->trigger();
+    QVERIFY(rig->close());
+    QCOMPARE(QFile::exists(path), !bytes.isEmpty());
+    QCOMPARE(readFile(path), bytes);
+}
+
+QTEST_MAIN(TestPreviewWindow)
+#include "tst_previewwindow.moc"

@@ -1,0 +1,141 @@
+#include "mainwindow.h"
+#include "mainwindowrig.h"
+#include "modalanswerer.h"
+#include "photorecord.h"
+#include "photoview.h"
+#include "previewrig.h"
+#include "previewwindow.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QStandardItemModel>
+#include <QTabWidget>
+#include <QtTest>
+
+class TestMainWindowPreview : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void photoTakenOpensForMeasuring();
+    void previewStaysWhenTheMainWindowGoes();
+
+private:
+    QString takePhoto(const QString &magnification);
+    void doubleClickEntry(int row);
+    PhotoView *photos() { return rig->list("PhotolistView"); }
+
+    std::unique_ptr<MainWindowRig> rig;
+};
+
+void TestMainWindowPreview::init()
+{
+    rig = std::make_unique<MainWindowRig>();
+}
+
+void TestMainWindowPreview::cleanup()
+{
+    rig.reset();
+    deleteOpenPreviews();
+}
+
+QString TestMainWindowPreview::takePhoto(const QString &magnification)
+{
+    rig->field()->setText(magnification);
+    const int rows = photos()->model()->rowCount();
+    rig->action("actionPhoto")->trigger();
+    if (photos()->model()->rowCount() != rows + 1)
+        return QString();
+    return photos()->records.last()->filePath;
+}
+
+void TestMainWindowPreview::doubleClickEntry(int row)
+{
+    MainWindow *window = rig->window();
+    window->findChild<QTabWidget *>("tabWidget")->setCurrentWidget(window->findChild<QWidget *>("phototab"));
+    photos()->doItemsLayout();
+    const QPoint entry = photos()->visualRect(photos()->model()->index(row, 0)).center();
+    QTest::mouseClick(photos()->viewport(), Qt::LeftButton, Qt::NoModifier, entry);
+    QTest::mouseDClick(photos()->viewport(), Qt::LeftButton, Qt::NoModifier, entry);
+}
+
+void TestMainWindowPreview::photoTakenOpensForMeasuring()
+{
+    QVERIFY(rig->startCamera());
+    const QString path = takePhoto("50");
+    QVERIFY(!path.isEmpty());
+    const int row = photos()->model()->rowCount() - 1;
+
+    doubleClickEntry(row);
+    QCOMPARE(openPreviews().size(), 1);
+    QPointer<PreviewWindow> preview = openPreviews().first();
+    QCOMPARE(preview->windowTitle(), QString("Image Preview"));
+    QCOMPARE(preview->currentPicture(), path);
+    QVERIFY(preview->isVisible());
+    // The photo's magnification, read back from its file.
+    QLineEdit *field = nullptr;
+    for (QLineEdit *edit : preview->findChildren<QLineEdit *>()) {
+        if (edit->window() == preview)
+            field = edit;
+    }
+    QVERIFY(field);
+    QCOMPARE(field->text(), QString("50.006"));
+    const QGraphicsScene *scene = preview->findChild<QGraphicsView *>()->scene();
+    QCOMPARE(scene->sceneRect().size(), QSizeF(QImage(path).size()));
+
+    // Opened again: the same window comes up, maximised.
+    rig->window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(rig->window()));
+    doubleClickEntry(row);
+    QCOMPARE(openPreviews().size(), 1);
+    QVERIFY(preview->isMaximized());
+    QVERIFY(rig->window()->isMinimized());
+    QCOMPARE(photos()->openWindows.value(path), preview.data());
+
+    // Closing the main window closes it too.
+    rig->window()->showNormal();
+    QVERIFY(rig->window()->close());
+    QTRY_VERIFY(preview.isNull());
+    QVERIFY(photos()->openWindows.isEmpty());
+}
+
+void TestMainWindowPreview::previewStaysWhenTheMainWindowGoes()
+{
+    QVERIFY(rig->startCamera());
+    QVERIFY(!takePhoto("0").isEmpty());
+    QVERIFY(!takePhoto("0").isEmpty());
+    doubleClickEntry(0);
+    QPointer<PreviewWindow> preview = openPreviews().first();
+    QVERIFY(preview);
+    QGraphicsScene *scene = preview->findChild<QGraphicsView *>()->scene();
+    scene->addRect(10, 10, 20, 20);
+
+    // Kept open by the user's answer while the main window goes.
+    {
+        ModalAnswerer answerer({ModalAnswerer::on<QMessageBox>([](QMessageBox *box) {
+            box->button(QMessageBox::Cancel)->click();
+        })});
+        rig->window()->close();
+        QVERIFY(answerer.done());
+    }
+    rig->destroyWindow();
+    QVERIFY(preview);
+    // Nothing left to page through; it closes as usual.
+    QMetaObject::invokeMethod(preview, "nextPic");
+    ModalAnswerer answerer({ModalAnswerer::on<QMessageBox>([](QMessageBox *box) {
+        box->button(QMessageBox::Discard)->click();
+    })});
+    QVERIFY(preview->close());
+    QTRY_VERIFY(preview.isNull());
+}
+
+QTEST_MAIN(TestMainWindowPreview)
+#include "tst_mainwindowpreview.moc"
