@@ -7,6 +7,7 @@
 #include "devicefinder.h"
 #include "filehelpers.h"
 #include "globalsettings.h"
+#include "latestframe.h"
 #include "magnification.h"
 #include "maglineedit.h"
 #include "mytimer.h"
@@ -77,6 +78,8 @@ MainWindow::MainWindow(QWidget *parent)
     , showCross(GlobalSettings::instance()->showCrossing)
 {
     ui->setupUi(this);
+    latestFrame = new LatestFrame(this);
+    connect(latestFrame, &LatestFrame::frameArrived, this, &MainWindow::updateFrame);
     initWidgets();
     ui->PhotolistView->loadList();
     ui->VideolistView->loadList();
@@ -353,8 +356,10 @@ void MainWindow::startEngine(const QSize &captureSize, int vid, int pid)
     if (!controller->captureThread()->isCameraOpen())
         return;
 
-    connect(processing, &ProcessingThread::newFrame, this, &MainWindow::updateFrame,
-            Qt::QueuedConnection);
+    // Through the latest-frame slot: a window that falls behind then holds
+    // one frame, not every frame since.
+    connect(processing, &ProcessingThread::newFrame, latestFrame, &LatestFrame::post,
+            Qt::DirectConnection);
     connect(processing, &ProcessingThread::captureStatus, this, &MainWindow::VideoCaptureStatus,
             Qt::QueuedConnection);
     connect(this, &MainWindow::startCapture, processing, &ProcessingThread::startAvi,

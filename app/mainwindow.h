@@ -9,6 +9,7 @@
 #include <memory>
 
 class Controller;
+class LatestFrame;
 class MagLineEdit;
 class QAction;
 class QActionGroup;
@@ -101,6 +102,7 @@ private:
     std::unique_ptr<QLabel> hoverLabel;
     QString hoverPath;
     std::unique_ptr<Controller> controller;
+    LatestFrame *latestFrame = nullptr;
     int deviceIndex = -1;
     int queueCapacity = 0;
     QActionGroup *resolutionGroup = nullptr;

@@ -1,13 +1,16 @@
+#include "enginerig.h"
 #include "framelabel.h"
 #include "globalsettings.h"
 #include "magnification.h"
 #include "mainwindow.h"
 #include "mainwindowrig.h"
+#include "memoryuse.h"
 #include "photorecord.h"
 #include "photoview.h"
 
 #include <QAction>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -42,6 +45,19 @@ QString identify(const QString &path)
     return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
 }
 
+// The number of the frame the live view shows.
+int shownFrame(MainWindowRig &rig)
+{
+    return frameNumber(rig.frame()->pixmap(Qt::ReturnByValue).toImage());
+}
+
+// The frame numbers of the file; empty when they have a gap.
+QVector<int> unbrokenFrames(const QString &path)
+{
+    const AviContents avi = readAvi(path);
+    return avi.unbroken() ? avi.numbers : QVector<int>();
+}
+
 } // namespace
 
 class TestMainWindowCapture : public QObject
@@ -59,6 +75,7 @@ private slots:
     void dateTimeReachesTheEngine();
     void video();
     void videoOffWithoutRecording();
+    void stalledWindowHoldsOneFrame();
     void sizeChangeEndsRecording();
     void closeStopsRecording();
     void hoverRestoresCaptureSize();
@@ -192,7 +209,12 @@ void TestMainWindowCapture::video()
     QCOMPARE(thumbnails.size(), 1);
     const QString base = rig->videoDir() + "/" + QFileInfo(thumbnails.first()).completeBaseName();
     QTRY_VERIFY_WITH_TIMEOUT(blink->isActive(), 10000);
-    QTest::qWait(600);
+    // Counted in frames, not in time, which a loaded machine stretches: the
+    // frame shown when the start is reported, and every one after it, is in
+    // the file.
+    const int firstShown = shownFrame(*rig);
+    QVERIFY(firstShown >= 0);
+    QTRY_VERIFY_WITH_TIMEOUT(shownFrame(*rig) >= firstShown + 4, 10000);
     QCOMPARE(videos->model()->rowCount(), rows);
 
     action->setChecked(false);
@@ -224,6 +246,44 @@ void TestMainWindowCapture::videoOffWithoutRecording()
     QMetaObject::invokeMethod(rig->window(), "doCaptureVideo", Q_ARG(bool, false));
     QCOMPARE(stops.count(), 0);
     QVERIFY(QDir(rig->videoDir()).entryList(QDir::Files).isEmpty());
+}
+
+// The window busy for three seconds while recording at 1280x1024: frames it
+// could not show are not kept for it, and the file misses none.
+void TestMainWindowCapture::stalledWindowHoldsOneFrame()
+{
+    CameraScript script;
+    script.defaultSize = QSize(1280, 1024);
+    QVERIFY(rig->startCamera(script));
+    const auto device = CameraBench::instance().device(0);
+    QAction *action = rig->action("actionVideo");
+    action->setChecked(true);
+    QTRY_VERIFY_WITH_TIMEOUT(rig->timer("iconTimer")->isActive(), 10000);
+    const int started = shownFrame(*rig);
+    QTRY_VERIFY_WITH_TIMEOUT(shownFrame(*rig) >= started + 5, 20000);
+
+    const qint64 frameBytes = 1280 * 1024 * 3;
+    const qint64 before = memoryInUse();
+    const int stallStart = device->framesDelivered();
+    QElapsedTimer stall;
+    stall.start();
+    // And for 30 frames at least, so that a queue of them would be seen
+    // however slow the machine is.
+    while ((stall.elapsed() < 3000 || device->framesDelivered() < stallStart + 30)
+           && stall.elapsed() < 60000)
+        QThread::msleep(10);
+    const qint64 grown = memoryInUse() - before;
+    const int stallEnd = device->framesDelivered();
+    QVERIFY(stallEnd >= stallStart + 30);
+    QVERIFY2(grown < 10 * frameBytes, qPrintable(QString("%1 MB").arg(grown / 1e6)));
+
+    action->setChecked(false);
+    QTRY_VERIFY_WITH_TIMEOUT(!rig->timer("iconTimer")->isActive(), 20000);
+    const QVector<int> numbers = unbrokenFrames(rig->list("VideolistView")->records.last()->filePath);
+    QVERIFY(!numbers.isEmpty());
+    QVERIFY(numbers.first() <= started);
+    // The queue between the camera and the file holds a few frames more.
+    QVERIFY2(numbers.last() >= stallEnd - 8, qPrintable(QString::number(numbers.last())));
 }
 
 void TestMainWindowCapture::sizeChangeEndsRecording()
