@@ -28,6 +28,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -223,10 +224,25 @@ void MainWindow::resizeEvent(QResizeEvent *event)
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     GlobalSettings::instance()->saveSettings();
-    if (ui->actionVideo->isChecked())
-        doCaptureVideo(false);
+    doCaptureVideo(false);
+    stopEngine();
+    // Saved here, while the window is whole: a warning about a list that
+    // cannot be written must not run its event loop in a destructor.
+    ui->PhotolistView->saveList();
+    ui->VideolistView->saveList();
     event->accept();
     QApplication::closeAllWindows();
+}
+
+// The engine finishes a file still open; its report, and any other report
+// already on its way, is taken before the list is saved, while the frames
+// still waiting to be shown are dropped.
+void MainWindow::stopEngine()
+{
+    cameraTimer->stop();
+    disconnectCamera();
+    latestFrame->clear();
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
 }
 
 void MainWindow::doCameraTimer()
@@ -429,13 +445,12 @@ void MainWindow::doPreviewSize(QAction *action)
         return;
     const QString text = action->text();
     const int star = text.indexOf('*');
-    if (iconTimer->isActive())
-        emit stopCapture();
-    if (ui->actionVideo->isChecked()) {
+    if (videoRequested) {
+        // At once: no frame of the new size may reach the file.
         controller->processingThread()->endRecording();
         doCaptureVideo(false);
-        ui->actionVideo->setChecked(false);
     }
+    ui->actionVideo->setChecked(false);
     if (star <= 0)
         return;
     const int width = text.left(star).toInt();
@@ -475,14 +490,19 @@ void MainWindow::doCaptureVideo(bool on)
     if (shown.isNull())
         return;
     if (!on) {
-        if (iconTimer->isActive())
+        // Also before the engine has reported the start: the stop follows
+        // the start to the engine, which ignores it when nothing records.
+        if (videoRequested) {
+            videoRequested = false;
             emit stopCapture();
+        }
         return;
     }
     const QString folder = GlobalSettings::instance()->videoDir + "/";
     QDir().mkpath(folder);
     const QString base = folder + captureName();
     shown.save(base + ".jpg");
+    videoRequested = true;
     emit startCapture(base + videoFileSuffix);
 }
 
@@ -496,6 +516,12 @@ void MainWindow::VideoCaptureStatus(QString aviFilename, int Status)
     disconnect(iconTimer, &QTimer::timeout, this, &MainWindow::doIconTimer);
     iconTimer->stop();
     ui->actionVideo->setIcon(QIcon(videoIcon));
+    {
+        // The recording has ended, also when the engine ended it; unchecking
+        // must not ask it to stop again.
+        const QSignalBlocker blocker(ui->actionVideo);
+        ui->actionVideo->setChecked(false);
+    }
     if (!aviFilename.isEmpty()) {
         const WaitCursor cursor;
         ui->VideolistView->addFile(aviFilename);

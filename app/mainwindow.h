@@ -87,6 +87,7 @@ private:
     void showNoDevice();
     void startEngine(const QSize &captureSize, int vid, int pid);
     void disconnectCamera();
+    void stopEngine();
     void clearFrameQueue();
     void updateCaptureSize();
     void applyMagnification(QImage *image) const;
@@ -116,6 +117,8 @@ private:
     int videoHeight = 0;
     QTranslator *translator = nullptr;
     bool blinkOn = false;
+    // A recording was asked for and no stop has been sent since.
+    bool videoRequested = false;
 };
 
 #endif

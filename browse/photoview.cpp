@@ -112,7 +112,11 @@ PhotoView::PhotoView(QWidget *parent)
 
 PhotoView::~PhotoView()
 {
-    saveList();
+    // No warning box here: its event loop would run inside the destruction of
+    // the window around the view. The window saves and warns when it closes.
+    QString error;
+    if (!writeList(&error))
+        qDebug().noquote() << error;
     qDeleteAll(records);
 }
 
@@ -186,16 +190,23 @@ void PhotoView::loadList()
 
 bool PhotoView::saveList()
 {
+    QString error;
+    if (writeList(&error))
+        return true;
+    QMessageBox::warning(this, QString(), error, QMessageBox::Ok);
+    return false;
+}
+
+bool PhotoView::writeList(QString *error)
+{
     QDir().mkpath(dataFolder());
     QSaveFile file(listFilePath());
-    const auto warn = [this, &file] {
-        QMessageBox::warning(this, QString(),
-                             tr("Cannot write file %1: %2.").arg(file.fileName(), file.errorString()),
-                             QMessageBox::Ok);
+    const auto fail = [error, &file] {
+        *error = tr("Cannot write file %1: %2.").arg(file.fileName(), file.errorString());
         return false;
     };
     if (!file.open(QIODevice::WriteOnly))
-        return warn();
+        return fail();
 
     QDataStream out(&file);
     out << qint32(records.size());
@@ -208,7 +219,7 @@ bool PhotoView::saveList()
     }
     // Written aside and moved into place, so a failed write keeps the old list.
     if (!file.commit())
-        return warn();
+        return fail();
     return true;
 }
 

@@ -75,6 +75,9 @@ private slots:
     void dateTimeReachesTheEngine();
     void video();
     void videoOffWithoutRecording();
+    void stopBeforeTheStartIsReported();
+    void everyRecordingIsListed();
+    void recordingEndedByTheEngine();
     void stalledWindowHoldsOneFrame();
     void sizeChangeEndsRecording();
     void closeStopsRecording();
@@ -248,6 +251,89 @@ void TestMainWindowCapture::videoOffWithoutRecording()
     QVERIFY(QDir(rig->videoDir()).entryList(QDir::Files).isEmpty());
 }
 
+// A stop right after the start, before the engine could report it, as a timed
+// recording of no length makes.
+void TestMainWindowCapture::stopBeforeTheStartIsReported()
+{
+    QVERIFY(rig->startCamera());
+    PhotoView *videos = rig->list("VideolistView");
+    const int rows = videos->model()->rowCount();
+    QSignalSpy stops(rig->window(), &MainWindow::stopCapture);
+    QMetaObject::invokeMethod(rig->window(), "doCaptureVideo", Q_ARG(bool, true));
+    QMetaObject::invokeMethod(rig->window(), "doCaptureVideo", Q_ARG(bool, false));
+    QCOMPARE(stops.count(), 1);
+
+    QTRY_COMPARE_WITH_TIMEOUT(videos->model()->rowCount(), rows + 1, 10000);
+    QVERIFY(!rig->timer("iconTimer")->isActive());
+    const QString avi = videos->records.last()->filePath;
+    const int written = readAvi(avi).frameCount;
+    // The file ends with the frame after the stop; nothing more is added.
+    QTest::qWait(300);
+    QCOMPARE(readAvi(avi).frameCount, written);
+    QVERIFY2(written >= 1 && written <= 2, qPrintable(QString::number(written)));
+    // A second stop has nothing to stop.
+    QMetaObject::invokeMethod(rig->window(), "doCaptureVideo", Q_ARG(bool, false));
+    QCOMPARE(stops.count(), 1);
+}
+
+// A new recording started while one runs, as the timed capture may do.
+void TestMainWindowCapture::everyRecordingIsListed()
+{
+    QVERIFY(rig->startCamera());
+    PhotoView *videos = rig->list("VideolistView");
+    const int rows = videos->model()->rowCount();
+    QMetaObject::invokeMethod(rig->window(), "doCaptureVideo", Q_ARG(bool, true));
+    QTRY_VERIFY_WITH_TIMEOUT(rig->timer("iconTimer")->isActive(), 10000);
+    const int shown = shownFrame(*rig);
+    QTRY_VERIFY_WITH_TIMEOUT(shownFrame(*rig) >= shown + 2, 10000);
+    // Capture names have milliseconds; the second file must have another one.
+    QTest::qWait(5);
+    QMetaObject::invokeMethod(rig->window(), "doCaptureVideo", Q_ARG(bool, true));
+    QTRY_COMPARE_WITH_TIMEOUT(videos->model()->rowCount(), rows + 1, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(rig->timer("iconTimer")->isActive(), 10000);
+    QMetaObject::invokeMethod(rig->window(), "doCaptureVideo", Q_ARG(bool, false));
+    QTRY_COMPARE_WITH_TIMEOUT(videos->model()->rowCount(), rows + 2, 10000);
+
+    const QString first = videos->records.at(rows)->filePath;
+    const QString second = videos->records.at(rows + 1)->filePath;
+    QVERIFY(first != second);
+    QCOMPARE(QDir(rig->videoDir()).entryList({"*.avi"}).size(), 2);
+    const QVector<int> a = unbrokenFrames(first);
+    const QVector<int> b = unbrokenFrames(second);
+    QVERIFY(!a.isEmpty() && !b.isEmpty());
+    QCOMPARE(b.first(), a.last() + 1);
+}
+
+// The camera came back at another size: the engine ended the file itself.
+void TestMainWindowCapture::recordingEndedByTheEngine()
+{
+    QVERIFY(rig->startCamera());
+    QAction *action = rig->action("actionVideo");
+    QTimer *blink = rig->timer("iconTimer");
+    PhotoView *videos = rig->list("VideolistView");
+    const int rows = videos->model()->rowCount();
+    action->setChecked(true);
+    QTRY_VERIFY_WITH_TIMEOUT(blink->isActive(), 10000);
+
+    QSignalSpy stops(rig->window(), &MainWindow::stopCapture);
+    CameraScript other;
+    other.defaultSize = QSize(320, 240);
+    rig->detach(0);
+    rig->attach(0, 0x1908, 0x3256, other);
+    QTRY_VERIFY_WITH_TIMEOUT(!blink->isActive(), 15000);
+    QVERIFY(!action->isChecked());
+    QCOMPARE(stops.count(), 0);
+    QCOMPARE(videos->model()->rowCount(), rows + 1);
+
+    // The next click starts a new recording.
+    action->trigger();
+    QVERIFY(action->isChecked());
+    QTRY_VERIFY_WITH_TIMEOUT(blink->isActive(), 10000);
+    action->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(videos->model()->rowCount(), rows + 2, 10000);
+    QCOMPARE(readAvi(videos->records.last()->filePath).size, QSize(320, 240));
+}
+
 // The window busy for three seconds while recording at 1280x1024: frames it
 // could not show are not kept for it, and the file misses none.
 void TestMainWindowCapture::stalledWindowHoldsOneFrame()
@@ -319,10 +405,12 @@ void TestMainWindowCapture::closeStopsRecording()
 
     const QStringList avis = QDir(rig->videoDir()).entryList({"*.avi"});
     QCOMPARE(avis.size(), 1);
-    cv::VideoCapture avi(QString(rig->videoDir() + "/" + avis.first()).toStdString());
-    QVERIFY(avi.isOpened());
-    cv::Mat picture;
-    QVERIFY(avi.read(picture));
+    const QString path = rig->videoDir() + "/" + avis.first();
+    QVERIFY(!unbrokenFrames(path).isEmpty());
+    // Listed before the list was saved: the next start lists it.
+    const QList<PhotoRecord *> &listed = rig->list("VideolistView")->records;
+    QCOMPARE(listed.size(), 1);
+    QCOMPARE(listed.first()->filePath, path);
 }
 
 void TestMainWindowCapture::hoverRestoresCaptureSize()
