@@ -7,6 +7,7 @@
 #include "devicefinder.h"
 #include "filehelpers.h"
 #include "globalsettings.h"
+#include "imagefile.h"
 #include "latestframe.h"
 #include "magnification.h"
 #include "maglineedit.h"
@@ -473,15 +474,25 @@ void MainWindow::doCapturePhoto()
     const QPixmap shown = ui->frameLabel->pixmap(Qt::ReturnByValue);
     if (shown.isNull())
         return;
-    const QString folder = GlobalSettings::instance()->photoDir + "/";
-    QDir().mkpath(folder);
-    const QString path = folder + captureName() + ".jpg";
+    const QString path = GlobalSettings::instance()->usablePhotoDir() + "/" + captureName() + ".jpg";
     qDebug() << path;
     QImage image = shown.toImage();
     applyMagnification(&image);
-    image.save(path, nullptr, 95);
+    if (!savePhoto(image, path, 95))
+        return;
     const WaitCursor cursor;
     ui->PhotolistView->addFile(path);
+}
+
+// A photo that could not be written whole is said so, once, and is not listed.
+bool MainWindow::savePhoto(const QImage &image, const QString &path, int quality)
+{
+    QString error;
+    if (saveImageFile(image, path, quality, &error))
+        return true;
+    QMessageBox::warning(this, QString(), tr("Cannot write file %1: %2.").arg(path, error),
+                         QMessageBox::Ok);
+    return false;
 }
 
 void MainWindow::doCaptureVideo(bool on)
@@ -498,10 +509,8 @@ void MainWindow::doCaptureVideo(bool on)
         }
         return;
     }
-    const QString folder = GlobalSettings::instance()->videoDir + "/";
-    QDir().mkpath(folder);
-    const QString base = folder + captureName();
-    shown.save(base + ".jpg");
+    const QString base = GlobalSettings::instance()->usableVideoDir() + "/" + captureName();
+    saveImageFile(shown.toImage(), base + ".jpg");
     videoRequested = true;
     emit startCapture(base + videoFileSuffix);
 }
@@ -546,7 +555,7 @@ void MainWindow::doCaptureTimer()
     captureTimer->stop();
     if (!controller)
         return;
-    const QString path = GlobalSettings::instance()->photoDir + "/" + captureName() + ".bmp";
+    const QString path = GlobalSettings::instance()->usablePhotoDir() + "/" + captureName() + ".bmp";
     CaptureThread *capture = controller->captureThread();
     if (capture->grabStill(path))
         ImportSnapBmp(path);
@@ -555,8 +564,7 @@ void MainWindow::doCaptureTimer()
 
 void MainWindow::ImportSnapBmp(QString filename)
 {
-    const QString folder = GlobalSettings::instance()->photoDir + "/";
-    QDir().mkpath(folder);
+    const QString folder = GlobalSettings::instance()->usablePhotoDir() + "/";
     const QString name = QFileInfo(filename).fileName();
     const QString jpegPath = folder + name.left(name.size() - 3) + "jpg";
 
@@ -569,7 +577,9 @@ void MainWindow::ImportSnapBmp(QString filename)
         painter.drawText(QPoint(0, 40), QDateTime::currentDateTime().toString("yyyy-MM-dd hh:mm:ss"));
     }
     applyMagnification(&image);
-    image.save(jpegPath, nullptr, 98);
+    // The snapshot stays where it is when its photo cannot be written.
+    if (!savePhoto(image, jpegPath, 98))
+        return;
     QFile::remove(filename);
     ui->PhotolistView->addFile(jpegPath);
 }
@@ -660,7 +670,7 @@ void MainWindow::doChangeSysMagnification(QString text)
         return;
     bool ok = false;
     const float value = text.toFloat(&ok);
-    if (ok && isCalibrated(value) && dotsPerMetreFromMagnification(value)) {
+    if (ok && isCalibrated(value) && isCarriedByPhotos(value)) {
         GlobalSettings::instance()->setSystemMagnification(value);
     } else {
         magEdit->setText(tr("None"));
@@ -764,7 +774,7 @@ void MainWindow::doImport()
         return;
 
     const WaitCursor cursor;
-    const QString folder = GlobalSettings::instance()->photoDir;
+    const QString folder = GlobalSettings::instance()->usablePhotoDir();
     for (const QString &file : files) {
         // A file of the same name already there stays and is listed instead.
         copyFileToFolder(file, folder);

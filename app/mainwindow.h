@@ -91,6 +91,7 @@ private:
     void clearFrameQueue();
     void updateCaptureSize();
     void applyMagnification(QImage *image) const;
+    bool savePhoto(const QImage &image, const QString &path, int quality);
     QString askForFolder(const QString &caption, const QString &current);
 
     std::unique_ptr<Ui::MainWindow> ui;

@@ -1,6 +1,7 @@
 #include "photoview.h"
 
 #include "globalsettings.h"
+#include "imagefile.h"
 #include "photorecord.h"
 #include "player.h"
 #include "thumbnailiconengine.h"
@@ -23,6 +24,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardItemModel>
 #include <QStandardPaths>
@@ -63,6 +65,13 @@ void removeFileAndThumbnail(const QString &path)
 {
     QFile::remove(path);
     QFile::remove(thumbnailPath(path));
+}
+
+// ".png" of the filter "*.png", or of "Pictures (*.png *.bmp)" the first.
+QString filterSuffix(const QString &filter)
+{
+    static const QRegularExpression pattern(QStringLiteral("\\*(\\.\\w+)"));
+    return pattern.match(filter).captured(1);
 }
 
 // Replacing a file by itself would delete it before the copy.
@@ -151,10 +160,11 @@ bool PhotoView::appendItem(PhotoRecord *record)
     const QString thumbnail = thumbnailPath(path);
     bool hasThumbnail = QFile::exists(thumbnail);
     if (!hasThumbnail) {
-        QPixmap picture;
+        // Written whole or not at all: a partial thumbnail would be reused for ever.
+        QImage picture;
         hasThumbnail = picture.load(sourcePicture(path))
-                       && picture.scaledToWidth(thumbnailWidth, Qt::FastTransformation)
-                              .save(thumbnail);
+                       && saveImageFile(picture.scaledToWidth(thumbnailWidth, Qt::FastTransformation),
+                                        thumbnail);
     }
 
     const QIcon icon = hasThumbnail ? QIcon(new ThumbnailIconEngine(thumbnail)) : QIcon();
@@ -217,8 +227,9 @@ bool PhotoView::writeList(QString *error)
                 out << *record;
         }
     }
-    // Written aside and moved into place, so a failed write keeps the old list.
-    if (!file.commit())
+    // Written aside and moved into place, so a failed write keeps the old
+    // list; flushed first, since a commit does not see its own last flush fail.
+    if (!file.flush() || !file.commit())
         return fail();
     return true;
 }
@@ -345,8 +356,16 @@ void PhotoView::saveEntryAs(const QString &source)
     const QString startFolder = QStandardPaths::writableLocation(
         video ? QStandardPaths::MoviesLocation : QStandardPaths::PicturesLocation);
 
-    const QString target = QFileDialog::getSaveFileName(this, QString(), startFolder, filter);
-    if (target.isEmpty() || isSameFile(source, target))
+    QString chosenFilter;
+    QString target =
+        QFileDialog::getSaveFileName(this, QString(), startFolder, filter, &chosenFilter);
+    if (target.isEmpty())
+        return;
+    // The dialog adds no suffix of its own; without one nothing would know
+    // what to write.
+    if (QFileInfo(target).suffix().isEmpty())
+        target += filterSuffix(chosenFilter);
+    if (isSameFile(source, target))
         return;
 
     if (QFile::exists(target))

@@ -24,6 +24,13 @@ bool isCalibrated(double magnification)
     return magnification >= 1;
 }
 
+bool isCarriedByPhotos(double magnification)
+{
+    if (!std::isfinite(magnification))
+        return false;
+    return !isCalibrated(magnification) || dotsPerMetreFromMagnification(magnification).has_value();
+}
+
 std::optional<int> dotsPerMetreFromMagnification(double magnification, double base)
 {
     const double dots = magnification * base + 0.5;

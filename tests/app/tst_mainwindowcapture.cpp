@@ -1,12 +1,15 @@
 #include "enginerig.h"
+#include "filesizelimit.h"
 #include "framelabel.h"
 #include "globalsettings.h"
 #include "magnification.h"
 #include "mainwindow.h"
 #include "mainwindowrig.h"
 #include "memoryuse.h"
+#include "modalanswerer.h"
 #include "photorecord.h"
 #include "photoview.h"
+#include "testfiles.h"
 
 #include <QAction>
 #include <QDir>
@@ -16,6 +19,7 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardItemModel>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QtTest>
 #include <opencv2/videoio.hpp>
@@ -51,6 +55,11 @@ int shownFrame(MainWindowRig &rig)
     return frameNumber(rig.frame()->pixmap(Qt::ReturnByValue).toImage());
 }
 
+QString defaultFolder(const QString &name)
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + "/" + name;
+}
+
 // The frame numbers of the file; empty when they have a gap.
 QVector<int> unbrokenFrames(const QString &path)
 {
@@ -70,6 +79,9 @@ private slots:
     void photo_data();
     void photo();
     void photoWithoutFrame();
+    void photoThatCannotBeWritten();
+    void foldersThatCannotBeUsed_data();
+    void foldersThatCannotBeUsed();
     void magnificationRoundTrip_data();
     void magnificationRoundTrip();
     void dateTimeReachesTheEngine();
@@ -119,6 +131,10 @@ void TestMainWindowCapture::photo_data()
     QTest::newRow("None") << "None" << 0.5;
     QTest::newRow("1") << "1" << 1.0;
     QTest::newRow("2.5") << "2.5" << 2.5;
+    // Typed and not left: no photo can carry these.
+    QTest::newRow("1e9") << "1e9" << 0.5;
+    QTest::newRow("inf") << "inf" << 0.5;
+    QTest::newRow("nan") << "nan" << 0.5;
 }
 
 void TestMainWindowCapture::photo()
@@ -158,6 +174,77 @@ void TestMainWindowCapture::photoWithoutFrame()
     QMetaObject::invokeMethod(w, "doCaptureVideo", Q_ARG(bool, true));
     QVERIFY(QDir(rig->photoDir()).entryList(QDir::Files).isEmpty());
     QVERIFY(QDir(rig->videoDir()).entryList(QDir::Files).isEmpty());
+}
+
+// As on a full disk: said once, nothing half-written left, nothing listed.
+void TestMainWindowCapture::photoThatCannotBeWritten()
+{
+    QVERIFY(rig->startCamera());
+    PhotoView *photos = rig->list("PhotolistView");
+    const int rows = photos->model()->rowCount();
+    QStringList texts;
+    QStringList titles;
+    {
+        const ModalAnswerer answerer({ModalAnswerer::acceptEveryMessageBox(&texts, &titles)});
+        const FileSizeLimit nearlyFull(2000);
+        rig->action("actionPhoto")->trigger();
+    }
+    QCOMPARE(texts.size(), 1);
+    QVERIFY2(texts.first().startsWith("Cannot write file " + rig->photoDir() + "/"),
+             qPrintable(texts.first()));
+    QCOMPARE(QDir(rig->photoDir()).entryList(QDir::Files), QStringList());
+    QCOMPARE(photos->model()->rowCount(), rows);
+
+    // With room again, the next one is written and listed.
+    const QString path = takePhoto("None");
+    QVERIFY(!QImage(path).isNull());
+    QCOMPARE(photos->model()->rowCount(), rows + 1);
+}
+
+void TestMainWindowCapture::foldersThatCannotBeUsed_data()
+{
+    QTest::addColumn<bool>("video");
+    QTest::addColumn<QString>("chosen");
+    QTest::newRow("photos, empty") << false << "";
+    QTest::newRow("photos, a file in the way") << false << "a file";
+    QTest::newRow("videos, empty") << true << "";
+    QTest::newRow("videos, a file in the way") << true << "a file";
+}
+
+// Captures go to the default folder, never to the top of the disk or nowhere.
+void TestMainWindowCapture::foldersThatCannotBeUsed()
+{
+    QFETCH(bool, video);
+    QFETCH(QString, chosen);
+    QTemporaryDir elsewhere;
+    const QString folder = chosen.isEmpty() ? QString() : elsewhere.filePath(chosen);
+    if (!folder.isEmpty())
+        writeFile(folder, "not a folder");
+    QVERIFY(rig->startCamera());
+    GlobalSettings *settings = GlobalSettings::instance();
+    (video ? settings->videoDir : settings->photoDir) = folder;
+
+    PhotoView *list = rig->list(video ? "VideolistView" : "PhotolistView");
+    const int rows = list->model()->rowCount();
+    QStringList texts;
+    QStringList titles;
+    const ModalAnswerer answerer({ModalAnswerer::acceptEveryMessageBox(&texts, &titles)});
+    if (video) {
+        rig->action("actionVideo")->setChecked(true);
+        QTRY_VERIFY_WITH_TIMEOUT(rig->timer("iconTimer")->isActive(), 10000);
+        rig->action("actionVideo")->setChecked(false);
+    } else {
+        rig->action("actionPhoto")->trigger();
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(list->model()->rowCount(), rows + 1, 10000);
+    const QString listed = list->records.last()->filePath;
+    const QString expected = defaultFolder(video ? "Vevovad_Video" : "Vevovad_Photo");
+    QCOMPARE(QFileInfo(listed).absolutePath(), expected);
+    QVERIFY(QFileInfo(listed).size() > 0);
+    QCOMPARE(texts, QStringList());
+    QCOMPARE((video ? settings->videoDir : settings->photoDir), folder);
+    QFile::remove(listed);
+    QFile::remove(expected + "/" + QFileInfo(listed).completeBaseName() + ".jpg");
 }
 
 void TestMainWindowCapture::magnificationRoundTrip_data()
