@@ -145,6 +145,12 @@ void TestMainWindowCamera::models_data()
                                << QSize(1280, 1024) << QStringList{"640*480", "1280*720", "1920*1080"};
     QTest::newRow("0C45:6368") << QVector<Attached>{{0x0C45, 0x6368}} << all << 0 << empty << 5
                                << QSize(1280, 1024) << QStringList{"640*480", "1280*720", "1280*960"};
+    QTest::newRow("0C45:6368 stored 1280x960, exactly as wide as the rule asks")
+        << QVector<Attached>{{0x0C45, 0x6368}} << all << 5 << QSize(1280, 960) << 5 << QSize(1280, 960)
+        << QStringList{"640*480", "1280*720", "1280*960"};
+    QTest::newRow("735F:2205 stored 1280x720")
+        << QVector<Attached>{{0x735F, 0x2205}} << all << 4 << QSize(1280, 720) << 4 << QSize(1280, 720)
+        << QStringList{"640*480", "1280*720", "1920*1080"};
     QTest::newRow("0603:8612") << QVector<Attached>{{0x0603, 0x8612}} << all << 0 << empty << 7
                                << QSize(1280, 720) << probedWith;
     QTest::newRow("0605:8614") << QVector<Attached>{{0x0605, 0x8614}} << all << 0 << empty << 7

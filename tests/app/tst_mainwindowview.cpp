@@ -236,6 +236,13 @@ void TestMainWindowView::hoverPreview()
     QVERIFY(preview->pixmap(Qt::ReturnByValue).isNull());
     // Without a camera there is no size to go back to.
     QCOMPARE(rig->statusText(), QString("321*123"));
+
+    // The same photo again is shown again.
+    emit list->mouseInItem(path);
+    QVERIFY(preview->isVisible());
+    QCOMPARE(preview->pixmap(Qt::ReturnByValue).size(), QSize(321, 123));
+    QCOMPARE(rig->statusText(), QString("321*123"));
+    emit list->mouseOutItem();
     QMetaObject::invokeMethod(rig->window(), "videoSizeChanged", Q_ARG(int, 640), Q_ARG(int, 480));
     QCOMPARE(rig->statusText(), QString("640*480"));
 }
