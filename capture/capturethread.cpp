@@ -114,6 +114,8 @@ void CaptureThread::changeResolution(int width, int height)
             wait();
             frameQueue->clear();
         }
+        // Until a frame of the new size is read, a reopen asks for that size.
+        deliveredSize = cv::Size();
         QMutexLocker locker(&cameraMutex);
         if (camera->isOpened()) {
             frameQueue->clear();

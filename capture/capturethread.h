@@ -57,7 +57,8 @@ private:
     int deviceIndex = -1;
     int vid = 0;
     int pid = 0;
-    // The size of the last frame read, known to the loop only.
+    // The size of the last frame read, written by the loop (and by a size
+    // change while the loop is stopped).
     cv::Size deliveredSize;
     QMutex cameraMutex;
 };
