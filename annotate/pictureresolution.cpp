@@ -147,5 +147,5 @@ bool PictureResolution::writeImage(const QString &path, int dotsPerMetre)
         return false;
     image.setDotsPerMeterX(dotsPerMetre);
     image.setDotsPerMeterY(dotsPerMetre);
-    return writeImageFile(image, path, format);
+    return saveImageFileAs(image, path, format);
 }

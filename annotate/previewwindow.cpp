@@ -39,7 +39,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPixmap>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QSlider>
 #include <QStatusBar>
@@ -89,11 +88,6 @@ QString magnificationPrompt()
 
 // The suffix a file filter names first, with its dot: ".png" for
 // "Images (*.png)".
-QString filterSuffix(const QString &filter)
-{
-    static const QRegularExpression pattern(QStringLiteral("\\*(\\.\\w+)"));
-    return pattern.match(filter).captured(1);
-}
 
 } // namespace
 
@@ -724,9 +718,8 @@ bool PreviewWindow::saveImage(const QString &caption, const QString &filter)
     QString name = QFileDialog::getSaveFileName(this, caption, QString(), filter, &chosenFilter);
     if (name.isEmpty())
         return false;
-    if (QFileInfo(name).suffix().isEmpty())
-        name += filterSuffix(chosenFilter.isEmpty() ? filter : chosenFilter);
-    if (writeImageFile(renderImage(), name, QFileInfo(name).suffix().toLower().toLatin1()))
+    name = withFilterSuffix(name, chosenFilter.isEmpty() ? filter : chosenFilter);
+    if (saveImageFile(renderImage(), name))
         return true;
     QMessageBox::warning(this, tr("Save image"),
                          tr("The image could not be saved as %1.").arg(QDir::toNativeSeparators(name)));

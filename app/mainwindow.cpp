@@ -7,6 +7,8 @@
 #include "devicefinder.h"
 #include "filehelpers.h"
 #include "globalsettings.h"
+#include "imagefile.h"
+#include "latestframe.h"
 #include "magnification.h"
 #include "maglineedit.h"
 #include "mytimer.h"
@@ -27,6 +29,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -77,6 +80,8 @@ MainWindow::MainWindow(QWidget *parent)
     , showCross(GlobalSettings::instance()->showCrossing)
 {
     ui->setupUi(this);
+    latestFrame = new LatestFrame(this);
+    connect(latestFrame, &LatestFrame::frameArrived, this, &MainWindow::updateFrame);
     initWidgets();
     ui->PhotolistView->loadList();
     ui->VideolistView->loadList();
@@ -220,10 +225,25 @@ void MainWindow::resizeEvent(QResizeEvent *event)
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     GlobalSettings::instance()->saveSettings();
-    if (ui->actionVideo->isChecked())
-        doCaptureVideo(false);
+    doCaptureVideo(false);
+    stopEngine();
+    // Saved here, while the window is whole: a warning about a list that
+    // cannot be written must not run its event loop in a destructor.
+    ui->PhotolistView->saveList();
+    ui->VideolistView->saveList();
     event->accept();
     QApplication::closeAllWindows();
+}
+
+// The engine finishes a file still open; its report, and any other report
+// already on its way, is taken before the list is saved, while the frames
+// still waiting to be shown are dropped.
+void MainWindow::stopEngine()
+{
+    cameraTimer->stop();
+    disconnectCamera();
+    latestFrame->clear();
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
 }
 
 void MainWindow::doCameraTimer()
@@ -353,8 +373,10 @@ void MainWindow::startEngine(const QSize &captureSize, int vid, int pid)
     if (!controller->captureThread()->isCameraOpen())
         return;
 
-    connect(processing, &ProcessingThread::newFrame, this, &MainWindow::updateFrame,
-            Qt::QueuedConnection);
+    // Through the latest-frame slot: a window that falls behind then holds
+    // one frame, not every frame since.
+    connect(processing, &ProcessingThread::newFrame, latestFrame, &LatestFrame::post,
+            Qt::DirectConnection);
     connect(processing, &ProcessingThread::captureStatus, this, &MainWindow::VideoCaptureStatus,
             Qt::QueuedConnection);
     connect(this, &MainWindow::startCapture, processing, &ProcessingThread::startAvi,
@@ -424,13 +446,12 @@ void MainWindow::doPreviewSize(QAction *action)
         return;
     const QString text = action->text();
     const int star = text.indexOf('*');
-    if (iconTimer->isActive())
-        emit stopCapture();
-    if (ui->actionVideo->isChecked()) {
+    if (videoRequested) {
+        // At once: no frame of the new size may reach the file.
         controller->processingThread()->endRecording();
         doCaptureVideo(false);
-        ui->actionVideo->setChecked(false);
     }
+    ui->actionVideo->setChecked(false);
     if (star <= 0)
         return;
     const int width = text.left(star).toInt();
@@ -453,15 +474,25 @@ void MainWindow::doCapturePhoto()
     const QPixmap shown = ui->frameLabel->pixmap(Qt::ReturnByValue);
     if (shown.isNull())
         return;
-    const QString folder = GlobalSettings::instance()->photoDir + "/";
-    QDir().mkpath(folder);
-    const QString path = folder + captureName() + ".jpg";
+    const QString path = GlobalSettings::instance()->usablePhotoDir() + "/" + captureName() + ".jpg";
     qDebug() << path;
     QImage image = shown.toImage();
     applyMagnification(&image);
-    image.save(path, nullptr, 95);
+    if (!savePhoto(image, path, 95))
+        return;
     const WaitCursor cursor;
     ui->PhotolistView->addFile(path);
+}
+
+// A photo that could not be written whole is said so, once, and is not listed.
+bool MainWindow::savePhoto(const QImage &image, const QString &path, int quality)
+{
+    QString error;
+    if (saveImageFile(image, path, quality, &error))
+        return true;
+    QMessageBox::warning(this, QString(), tr("Cannot write file %1: %2.").arg(path, error),
+                         QMessageBox::Ok);
+    return false;
 }
 
 void MainWindow::doCaptureVideo(bool on)
@@ -470,14 +501,17 @@ void MainWindow::doCaptureVideo(bool on)
     if (shown.isNull())
         return;
     if (!on) {
-        if (iconTimer->isActive())
+        // Also before the engine has reported the start: the stop follows
+        // the start to the engine, which ignores it when nothing records.
+        if (videoRequested) {
+            videoRequested = false;
             emit stopCapture();
+        }
         return;
     }
-    const QString folder = GlobalSettings::instance()->videoDir + "/";
-    QDir().mkpath(folder);
-    const QString base = folder + captureName();
-    shown.save(base + ".jpg");
+    const QString base = GlobalSettings::instance()->usableVideoDir() + "/" + captureName();
+    saveImageFile(shown.toImage(), base + ".jpg");
+    videoRequested = true;
     emit startCapture(base + videoFileSuffix);
 }
 
@@ -491,6 +525,12 @@ void MainWindow::VideoCaptureStatus(QString aviFilename, int Status)
     disconnect(iconTimer, &QTimer::timeout, this, &MainWindow::doIconTimer);
     iconTimer->stop();
     ui->actionVideo->setIcon(QIcon(videoIcon));
+    {
+        // The recording has ended, also when the engine ended it; unchecking
+        // must not ask it to stop again.
+        const QSignalBlocker blocker(ui->actionVideo);
+        ui->actionVideo->setChecked(false);
+    }
     if (!aviFilename.isEmpty()) {
         const WaitCursor cursor;
         ui->VideolistView->addFile(aviFilename);
@@ -515,7 +555,7 @@ void MainWindow::doCaptureTimer()
     captureTimer->stop();
     if (!controller)
         return;
-    const QString path = GlobalSettings::instance()->photoDir + "/" + captureName() + ".bmp";
+    const QString path = GlobalSettings::instance()->usablePhotoDir() + "/" + captureName() + ".bmp";
     CaptureThread *capture = controller->captureThread();
     if (capture->grabStill(path))
         ImportSnapBmp(path);
@@ -524,8 +564,7 @@ void MainWindow::doCaptureTimer()
 
 void MainWindow::ImportSnapBmp(QString filename)
 {
-    const QString folder = GlobalSettings::instance()->photoDir + "/";
-    QDir().mkpath(folder);
+    const QString folder = GlobalSettings::instance()->usablePhotoDir() + "/";
     const QString name = QFileInfo(filename).fileName();
     const QString jpegPath = folder + name.left(name.size() - 3) + "jpg";
 
@@ -538,7 +577,9 @@ void MainWindow::ImportSnapBmp(QString filename)
         painter.drawText(QPoint(0, 40), QDateTime::currentDateTime().toString("yyyy-MM-dd hh:mm:ss"));
     }
     applyMagnification(&image);
-    image.save(jpegPath, nullptr, 98);
+    // The snapshot stays where it is when its photo cannot be written.
+    if (!savePhoto(image, jpegPath, 98))
+        return;
     QFile::remove(filename);
     ui->PhotolistView->addFile(jpegPath);
 }
@@ -629,7 +670,7 @@ void MainWindow::doChangeSysMagnification(QString text)
         return;
     bool ok = false;
     const float value = text.toFloat(&ok);
-    if (ok && isCalibrated(value) && dotsPerMetreFromMagnification(value)) {
+    if (ok && isCalibrated(value) && isCarriedByPhotos(value)) {
         GlobalSettings::instance()->setSystemMagnification(value);
     } else {
         magEdit->setText(tr("None"));
@@ -733,7 +774,7 @@ void MainWindow::doImport()
         return;
 
     const WaitCursor cursor;
-    const QString folder = GlobalSettings::instance()->photoDir;
+    const QString folder = GlobalSettings::instance()->usablePhotoDir();
     for (const QString &file : files) {
         // A file of the same name already there stays and is listed instead.
         copyFileToFolder(file, folder);

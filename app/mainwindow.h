@@ -9,6 +9,7 @@
 #include <memory>
 
 class Controller;
+class LatestFrame;
 class MagLineEdit;
 class QAction;
 class QActionGroup;
@@ -86,9 +87,11 @@ private:
     void showNoDevice();
     void startEngine(const QSize &captureSize, int vid, int pid);
     void disconnectCamera();
+    void stopEngine();
     void clearFrameQueue();
     void updateCaptureSize();
     void applyMagnification(QImage *image) const;
+    bool savePhoto(const QImage &image, const QString &path, int quality);
     QString askForFolder(const QString &caption, const QString &current);
 
     std::unique_ptr<Ui::MainWindow> ui;
@@ -101,6 +104,7 @@ private:
     std::unique_ptr<QLabel> hoverLabel;
     QString hoverPath;
     std::unique_ptr<Controller> controller;
+    LatestFrame *latestFrame = nullptr;
     int deviceIndex = -1;
     int queueCapacity = 0;
     QActionGroup *resolutionGroup = nullptr;
@@ -114,6 +118,8 @@ private:
     int videoHeight = 0;
     QTranslator *translator = nullptr;
     bool blinkOn = false;
+    // A recording was asked for and no stop has been sent since.
+    bool videoRequested = false;
 };
 
 #endif

@@ -1,6 +1,7 @@
 #include "photoview.h"
 
 #include "globalsettings.h"
+#include "imagefile.h"
 #include "photorecord.h"
 #include "player.h"
 #include "previewwindow.h"
@@ -113,7 +114,11 @@ PhotoView::PhotoView(QWidget *parent)
 
 PhotoView::~PhotoView()
 {
-    saveList();
+    // No warning box here: its event loop would run inside the destruction of
+    // the window around the view. The window saves and warns when it closes.
+    QString error;
+    if (!writeList(&error))
+        qDebug().noquote() << error;
     // Preview windows outlive the list; none may page through it afterwards.
     const QList<QWidget *> windows = QApplication::topLevelWidgets();
     for (QWidget *window : windows) {
@@ -154,10 +159,11 @@ bool PhotoView::appendItem(PhotoRecord *record)
     const QString thumbnail = thumbnailPath(path);
     bool hasThumbnail = QFile::exists(thumbnail);
     if (!hasThumbnail) {
-        QPixmap picture;
+        // Written whole or not at all: a partial thumbnail would be reused for ever.
+        QImage picture;
         hasThumbnail = picture.load(sourcePicture(path))
-                       && picture.scaledToWidth(thumbnailWidth, Qt::FastTransformation)
-                              .save(thumbnail);
+                       && saveImageFile(picture.scaledToWidth(thumbnailWidth, Qt::FastTransformation),
+                                        thumbnail);
     }
 
     const QIcon icon = hasThumbnail ? QIcon(new ThumbnailIconEngine(thumbnail)) : QIcon();
@@ -193,16 +199,23 @@ void PhotoView::loadList()
 
 bool PhotoView::saveList()
 {
+    QString error;
+    if (writeList(&error))
+        return true;
+    QMessageBox::warning(this, QString(), error, QMessageBox::Ok);
+    return false;
+}
+
+bool PhotoView::writeList(QString *error)
+{
     QDir().mkpath(dataFolder());
     QSaveFile file(listFilePath());
-    const auto warn = [this, &file] {
-        QMessageBox::warning(this, QString(),
-                             tr("Cannot write file %1: %2.").arg(file.fileName(), file.errorString()),
-                             QMessageBox::Ok);
+    const auto fail = [error, &file] {
+        *error = tr("Cannot write file %1: %2.").arg(file.fileName(), file.errorString());
         return false;
     };
     if (!file.open(QIODevice::WriteOnly))
-        return warn();
+        return fail();
 
     QDataStream out(&file);
     out << qint32(records.size());
@@ -213,9 +226,10 @@ bool PhotoView::saveList()
                 out << *record;
         }
     }
-    // Written aside and moved into place, so a failed write keeps the old list.
-    if (!file.commit())
-        return warn();
+    // Written aside and moved into place, so a failed write keeps the old
+    // list; flushed first, since a commit does not see its own last flush fail.
+    if (!file.flush() || !file.commit())
+        return fail();
     return true;
 }
 
@@ -359,8 +373,13 @@ void PhotoView::saveEntryAs(const QString &source)
     const QString startFolder = QStandardPaths::writableLocation(
         video ? QStandardPaths::MoviesLocation : QStandardPaths::PicturesLocation);
 
-    const QString target = QFileDialog::getSaveFileName(this, QString(), startFolder, filter);
-    if (target.isEmpty() || isSameFile(source, target))
+    QString chosenFilter;
+    QString target =
+        QFileDialog::getSaveFileName(this, QString(), startFolder, filter, &chosenFilter);
+    if (target.isEmpty())
+        return;
+    target = withFilterSuffix(target, chosenFilter);
+    if (isSameFile(source, target))
         return;
 
     if (QFile::exists(target))

@@ -25,6 +25,8 @@ public:
     void addFile(const QString &path);
     bool appendItem(PhotoRecord *record);
     void loadList();
+    // Warns when the list file cannot be written; the destructor writes it
+    // again without a word.
     bool saveList();
     void openItem(const QModelIndex &index);
     void removeSelectedItems();
@@ -54,6 +56,8 @@ private:
     // One preview window per picture path.
     void openPhoto(int row);
     QString listFilePath() const;
+    // The list file without a word to the user; on failure error says why.
+    bool writeList(QString *error);
     void saveEntryAs(const QString &source);
     void copyEntry(const QString &path);
     void deleteEntry(const QModelIndex &index);

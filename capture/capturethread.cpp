@@ -22,11 +22,7 @@ CaptureThread::CaptureThread(FrameQueue *queue, int deviceIndex, int width, int 
     {
         // For the time the camera takes to open.
         const WaitCursor cursor;
-        if (camera->open(deviceIndex, cameraApi)) {
-            camera->set(cv::CAP_PROP_FRAME_WIDTH, width);
-            camera->set(cv::CAP_PROP_FRAME_HEIGHT, height);
-            camera->set(cv::CAP_PROP_FOURCC, mjpgFourcc);
-        }
+        openAtSize(width, height);
     }
     qDebug().nospace() << "device #" << deviceIndex;
 }
@@ -46,10 +42,12 @@ void CaptureThread::run()
                 QMutexLocker locker(&cameraMutex);
                 camera->read(frame);
             }
-            if (!frame.empty())
+            if (!frame.empty()) {
+                deliveredSize = frame.size();
                 frameQueue->push(frame);
-            else
+            } else {
                 readFailed();
+            }
         }
     } catch (...) {
         return;
@@ -66,9 +64,22 @@ void CaptureThread::readFailed()
     QThread::msleep(200);
     qDebug().nospace() << "reopen device #" << deviceIndex;
     if (findCameraByVidPid(vid, pid, &deviceIndex, &vid, &pid)) {
+        // Back at the size it delivered, so that a recording goes on in its
+        // file; a camera that refuses it now gives its own.
+        const cv::Size size = deliveredSize.empty() ? cv::Size(width, height) : deliveredSize;
         QMutexLocker locker(&cameraMutex);
-        camera->open(deviceIndex, cameraApi);
+        openAtSize(size.width, size.height);
     }
+}
+
+bool CaptureThread::openAtSize(int width, int height)
+{
+    if (!camera->open(deviceIndex, cameraApi))
+        return false;
+    camera->set(cv::CAP_PROP_FRAME_WIDTH, width);
+    camera->set(cv::CAP_PROP_FRAME_HEIGHT, height);
+    camera->set(cv::CAP_PROP_FOURCC, mjpgFourcc);
+    return true;
 }
 
 bool CaptureThread::takeStopRequest()
@@ -103,6 +114,8 @@ void CaptureThread::changeResolution(int width, int height)
             wait();
             frameQueue->clear();
         }
+        // Until a frame of the new size is read, a reopen asks for that size.
+        deliveredSize = cv::Size();
         QMutexLocker locker(&cameraMutex);
         if (camera->isOpened()) {
             frameQueue->clear();
@@ -183,7 +196,12 @@ int CaptureThread::frameHeight()
 int CaptureThread::cameraProperty(int property)
 {
     QMutexLocker locker(&cameraMutex);
-    if (!camera->isOpened())
+    try {
+        if (!camera->isOpened())
+            return 0;
+        return static_cast<int>(camera->get(property));
+    } catch (const cv::Exception &) {
+        // A driver that cannot tell is a camera that delivers nothing known.
         return 0;
-    return static_cast<int>(camera->get(property));
+    }
 }

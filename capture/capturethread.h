@@ -4,6 +4,7 @@
 #include <QMutex>
 #include <QThread>
 #include <memory>
+#include <opencv2/core/types.hpp>
 
 namespace cv {
 class VideoCapture;
@@ -42,6 +43,8 @@ private:
     bool takeStopRequest();
     bool stopPending();
     void readFailed();
+    // Opens the camera at deviceIndex and asks it for the size and Motion-JPEG.
+    bool openAtSize(int width, int height);
     void askForSize(int width, int height);
     int cameraProperty(int property);
 
@@ -54,6 +57,9 @@ private:
     int deviceIndex = -1;
     int vid = 0;
     int pid = 0;
+    // The size of the last frame read, written by the loop (and by a size
+    // change while the loop is stopped).
+    cv::Size deliveredSize;
     QMutex cameraMutex;
 };
 

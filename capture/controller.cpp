@@ -10,7 +10,7 @@ Controller::Controller(int deviceIndex, int capacity, int width, int height, int
     : frameQueue(std::make_unique<FrameQueue>(capacity)),
       capture(std::make_unique<CaptureThread>(frameQueue.get(), deviceIndex, width, height, vid,
                                               pid)),
-      capacity(capacity)
+      capacity(frameQueue->capacity())
 {
     const int realWidth = capture->frameWidth();
     const int realHeight = capture->frameHeight();
@@ -32,10 +32,13 @@ void Controller::start()
 void Controller::shutDown()
 {
     if (processing) {
-        // Frames already on their way are no longer wanted by anyone.
-        processing->disconnect();
+        // Frames on their way are no longer wanted by anyone; the end of a
+        // recording still is, so that its file gets listed.
+        QObject::disconnect(processing.get(), &ProcessingThread::newFrame, nullptr, nullptr);
         if (processing->isRunning())
             shutDownProcessingThread();
+        processing->finishRecording();
+        processing->disconnect();
     }
     if (capture && capture->isRunning())
         shutDownCaptureThread();

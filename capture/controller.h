@@ -21,9 +21,11 @@ public:
 
     // Capture first at idle priority, then processing at the caller's.
     void start();
-    // The whole teardown in its order: the processing thread's connections
-    // cut, processing stopped, capture stopped, the queue cleared, the camera
-    // released and both threads deleted. Does nothing the second time.
+    // The whole teardown in its order: the processing thread's frames cut
+    // off, processing stopped, a file still open closed (with its report),
+    // the thread's other connections cut, capture stopped, the queue cleared,
+    // the camera released and both threads deleted. Does nothing the second
+    // time.
     void shutDown();
 
     void shutDownCaptureThread();

@@ -11,6 +11,12 @@ QImage imageFromMat(const cv::Mat &frame);
 // Cleanup function of the images made by imageFromMat: info is the heap
 // cv::Mat holding the pixels.
 void releaseMatBuffer(void *info);
+// Grey frames as grey, everything bgrFrame takes in colour; a null pixmap
+// for what it does not take.
 QPixmap pixmapFromMat(const cv::Mat &frame);
+// The frame in the engine's own form, 8-bit BGR (itself when it has it):
+// grey and BGRA frames converted, 16-bit samples scaled down. Empty for a
+// frame that has no such form: two channels, other sample types.
+cv::Mat bgrFrame(const cv::Mat &frame);
 
 #endif

@@ -2,8 +2,10 @@
 
 #include <QMutexLocker>
 
+#include <algorithm>
+
 FrameQueue::FrameQueue(int capacity)
-    : capacity(capacity)
+    : limit(std::max(1, capacity))
 {
 }
 
@@ -12,7 +14,7 @@ void FrameQueue::push(const cv::Mat &frame)
     if (frame.empty())
         return;
     QMutexLocker locker(&mutex);
-    while (static_cast<int>(frames.size()) >= capacity)
+    while (static_cast<int>(frames.size()) >= limit)
         notFull.wait(&mutex);
     frames.push_back(frame);
 }

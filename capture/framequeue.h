@@ -11,6 +11,8 @@
 class FrameQueue
 {
 public:
+    // A capacity below 1 is taken as 1: a queue that holds nothing would keep
+    // every push waiting for ever.
     explicit FrameQueue(int capacity);
     FrameQueue(const FrameQueue &) = delete;
     FrameQueue &operator=(const FrameQueue &) = delete;
@@ -20,13 +22,14 @@ public:
     // Never waits: an empty cv::Mat when nothing is queued.
     cv::Mat pop();
     int size() const;
+    int capacity() const { return limit; }
     void clear();
 
 private:
     std::deque<cv::Mat> frames;
     mutable QMutex mutex;
     QWaitCondition notFull;
-    const int capacity;
+    const int limit;
 };
 
 #endif

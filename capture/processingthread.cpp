@@ -6,7 +6,9 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QMutexLocker>
+#include <exception>
 #include <opencv2/imgproc.hpp>
+#include <utility>
 
 namespace {
 
@@ -34,7 +36,12 @@ void ProcessingThread::run()
             QThread::msleep(1);
             continue;
         }
-        processFrame(next);
+        try {
+            processFrame(next);
+        } catch (const std::exception &error) {
+            // One bad frame (or a writer that fails on it) ends nothing.
+            qDebug() << "can not process frame:" << error.what();
+        }
         QThread::msleep(30);
     }
 }
@@ -42,9 +49,15 @@ void ProcessingThread::run()
 void ProcessingThread::processFrame(const cv::Mat &next)
 {
     QMutexLocker locker(&processingMutex);
-    width = next.cols;
-    height = next.rows;
-    currentFrame = next;
+    const cv::Mat bgr = bgrFrame(next);
+    if (bgr.empty()) {
+        dropFrame(next.type());
+        return;
+    }
+    droppedType = -1;
+    width = bgr.cols;
+    height = bgr.rows;
+    currentFrame = bgr;
     const int elapsed = restartFrameTimer();
     if (processingFlags.dateTimeOn)
         stampDateTime();
@@ -52,6 +65,15 @@ void ProcessingThread::processFrame(const cv::Mat &next)
     measureFrameRate(elapsed);
     emit newFrame(frame);
     recordFrame();
+}
+
+// Said once for a run of such frames, not for every one of them.
+void ProcessingThread::dropFrame(int type)
+{
+    if (type == droppedType)
+        return;
+    droppedType = type;
+    qDebug().noquote() << "can not show frames of type" << QString::fromStdString(cv::typeToString(type));
 }
 
 int ProcessingThread::restartFrameTimer()
@@ -90,6 +112,8 @@ void ProcessingThread::measureFrameRate(int elapsed)
 
 void ProcessingThread::recordFrame()
 {
+    if (aviPending)
+        openAvi();
     if (!aviWriter.isOpened())
         return;
     // A file has one frame size: a frame of another size (the capture size
@@ -101,6 +125,36 @@ void ProcessingThread::recordFrame()
     aviWriter.write(currentFrame);
     if (!recording)
         closeAvi();
+}
+
+void ProcessingThread::openAvi()
+{
+    aviPending = false;
+    const QString name = std::exchange(pendingAviName, QString());
+    const double fps = recordingFrameRate(pendingFps);
+    bool opened = false;
+    try {
+        // FFmpeg writes Motion-JPEG AVI; when it cannot, no other back end
+        // is worth trying (they would start their own machinery here).
+        opened = aviWriter.open(name.toLocal8Bit().toStdString(), cv::CAP_FFMPEG,
+                                cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), fps,
+                                currentFrame.size(), true);
+    } catch (const cv::Exception &) {
+        opened = false;
+    }
+    if (!opened) {
+        // Reported as a recording that ended at once and left no file, so
+        // that nobody waits for it or lists it.
+        aviWriter.release();
+        recording = false;
+        qDebug() << "can not open video file" << name;
+        emit captureStatus(name, 1);
+        emit captureStatus(QString(), 0);
+        return;
+    }
+    aviFileName = name;
+    aviFrameSize = currentFrame.size();
+    emit captureStatus(aviFileName, 1);
 }
 
 void ProcessingThread::closeAvi()
@@ -136,6 +190,15 @@ void ProcessingThread::stopAvi()
     endRecording();
 }
 
+void ProcessingThread::finishRecording()
+{
+    QMutexLocker locker(&processingMutex);
+    aviPending = false;
+    pendingAviName.clear();
+    if (aviWriter.isOpened())
+        closeAvi();
+}
+
 int ProcessingThread::averageFps() const
 {
     return measuredFps;
@@ -160,49 +223,38 @@ void ProcessingThread::updateTaskData(const TaskData &taskData)
     taskFlag2 = taskData.flag2;
 }
 
-double ProcessingThread::recordingFrameRate()
+double ProcessingThread::recordingFrameRate(int measure)
 {
-    const int fps = measuredFps;
-    if (fps >= 1 && fps <= 60)
-        return fps;
+    if (measure >= 1 && measure <= 60)
+        return measure;
     if (width <= 0) {
         width = 640;
-        if (fps <= 0)
+        if (measure <= 0)
             return 30.0;
     }
-    if (fps > 60 && fps <= 80)
-        return fps;
+    if (measure > 60 && measure <= 80)
+        return measure;
     return 19200.0 / width;
 }
 
 void ProcessingThread::startAvi(const QString &fname)
 {
-    QMutexLocker locker(&processingMutex);
-    if (aviWriter.isOpened())
-        aviWriter.release();
-    const double fps = recordingFrameRate();
-    bool opened = false;
-    try {
-        opened = aviWriter.open(fname.toLocal8Bit().toStdString(),
-                                cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), fps,
-                                cv::Size(width, height), true);
-    } catch (const cv::Exception &) {
-        opened = false;
+    bool replaced = false;
+    QString replacedName;
+    {
+        QMutexLocker locker(&processingMutex);
+        // The file being written ends here, reported as any other end, so
+        // that it is listed like every file recorded.
+        if (aviWriter.isOpened()) {
+            aviWriter.release();
+            replaced = true;
+            replacedName = aviFileName;
+        }
+        aviPending = true;
+        pendingAviName = fname;
+        pendingFps = measuredFps;
+        recording = true;
     }
-    if (!opened) {
-        // Reported as a recording that ended at once and left no file, so
-        // that nobody waits for it or lists it.
-        recording = false;
-        locker.unlock();
-        qDebug() << "can not open video file" << fname;
-        emit captureStatus(fname, 1);
-        emit captureStatus(QString(), 0);
-        return;
-    }
-    aviFileName = fname;
-    aviFrameSize = cv::Size(width, height);
-    recording = true;
-    const QString name = aviFileName;
-    locker.unlock();
-    emit captureStatus(name, 1);
+    if (replaced)
+        emit captureStatus(replacedName, 0);
 }

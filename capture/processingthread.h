@@ -27,34 +27,44 @@ public:
     void requestStop();
     // Ends a recording as stopAvi does, for callers outside the event loop.
     void endRecording();
+    // Once the loop has stopped: closes a file still open, with its report
+    // of status 0, as the next frame would have.
+    void finishRecording();
     // Frames per second over the last complete block of 16; 0 before it.
     int averageFps() const;
 
 signals:
     void newFrame(const QImage &frame);
-    // 1 when a recording's file was opened, 0 when it was closed.
+    // 1 when a recording's file was opened, 0 when it was closed: also when
+    // a new recording takes its place, or when it was ended because the
+    // frames changed size.
     void captureStatus(const QString &name, int status);
 
 public slots:
     void updateProcessingFlags(const ProcessingFlags &flags);
     void updateProcessingSettings(const ProcessingSettings &settings);
     void updateTaskData(const TaskData &taskData);
+    // The file opens with the next frame, at that frame's size.
     void startAvi(const QString &fname);
+    // Nothing happens when nothing records.
     void stopAvi();
 
 protected:
     void run() override;
-    // One turn of the loop without its pause.
+    // One turn of the loop without its pause. A frame that has no 8-bit BGR
+    // form is dropped.
     void processFrame(const cv::Mat &next);
 
 private:
     bool takeStopRequest();
+    void dropFrame(int type);
     int restartFrameTimer();
     void stampDateTime();
     void measureFrameRate(int elapsed);
     void recordFrame();
+    void openAvi();
     void closeAvi();
-    double recordingFrameRate();
+    double recordingFrameRate(int measure);
 
     FrameQueue *const frameQueue;
     QMutex stopMutex;
@@ -71,6 +81,13 @@ private:
     bool taskFlag2 = false;
     QString aviFileName;
     bool recording = false;
+    // A file asked for, to be opened at the next frame's size, with the
+    // frame rate measured when it was asked for.
+    bool aviPending = false;
+    QString pendingAviName;
+    int pendingFps = 0;
+    // The type of the frames being dropped, -1 while frames are shown.
+    int droppedType = -1;
     cv::VideoWriter aviWriter;
     cv::Size aviFrameSize;
 

@@ -8,15 +8,19 @@
 
 namespace {
 
+// A sysfs attribute is one page at most. Only plain files are read: a FIFO
+// or a device in its place would keep the lookup waiting.
+constexpr qint64 attributeBytes = 4096;
+
 QString readAttribute(const QString &folder, const QString &name, bool *ok = nullptr)
 {
     QFile file(folder + QLatin1Char('/') + name);
-    const bool opened = file.open(QIODevice::ReadOnly);
+    const bool opened = QFileInfo(file).isFile() && file.open(QIODevice::ReadOnly);
     if (ok)
         *ok = opened;
     if (!opened)
         return QString();
-    return QString::fromUtf8(file.readAll()).trimmed();
+    return QString::fromUtf8(file.read(attributeBytes)).trimmed();
 }
 
 // The nearest folder above the node's device link that carries USB IDs.
@@ -43,7 +47,8 @@ SysfsVideoDevices::SysfsVideoDevices(const QString &root, const QString &nodeFol
 
 QVector<VideoDevice> SysfsVideoDevices::captureDevices() const
 {
-    static const QRegularExpression nodeName(QStringLiteral("^video(\\d+)$"));
+    // As the kernel names them: "video00" would otherwise take video0's place.
+    static const QRegularExpression nodeName(QStringLiteral("^video(0|[1-9]\\d*)$"));
     QMap<int, QString> entries;
     const QStringList names = QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString &name : names) {

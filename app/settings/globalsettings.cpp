@@ -1,5 +1,7 @@
 #include "globalsettings.h"
 
+#include "magnification.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QSettings>
@@ -35,6 +37,30 @@ QString defaultFolder(QStandardPaths::StandardLocation fallback, const QString &
     const QString folder = base + name;
     QDir().mkpath(folder);
     return folder;
+}
+
+// A stored folder that is empty would put the captures at the top of the disk.
+QString storedFolder(const QSettings &store, const QString &key, const QString &fallback)
+{
+    const QString folder = store.value(key, fallback).toString();
+    return folder.isEmpty() ? fallback : folder;
+}
+
+QString usableFolder(const QString &chosen, const QString &fallback)
+{
+    if (!chosen.isEmpty() && QDir().mkpath(chosen))
+        return chosen;
+    QDir().mkpath(fallback);
+    return fallback;
+}
+
+// A stored value that no photo can carry loads as one that does not convert.
+float storedMagnification(const QSettings &store)
+{
+    bool ok = false;
+    const float value =
+        store.value(QStringLiteral("SystemMagnification"), QStringLiteral("0.0")).toFloat(&ok);
+    return ok && isCarriedByPhotos(value) ? value : 0.0f;
 }
 
 } // namespace
@@ -75,16 +101,13 @@ void GlobalSettings::loadUserSettings()
 {
     QSettings store(storeOrganisation(), storeApplication);
 
-    const QString videoDefault = defaultFolder(QStandardPaths::MoviesLocation,
-                                               QStringLiteral("/Vevovad_Video"));
-    videoDir = store.value(QStringLiteral("Directorys/Video"), videoDefault).toString();
+    defaultVideoDir = defaultFolder(QStandardPaths::MoviesLocation, QStringLiteral("/Vevovad_Video"));
+    videoDir = storedFolder(store, QStringLiteral("Directorys/Video"), defaultVideoDir);
 
-    const QString photoDefault = defaultFolder(QStandardPaths::PicturesLocation,
-                                               QStringLiteral("/Vevovad_Photo"));
-    photoDir = store.value(QStringLiteral("Directorys/Photo"), photoDefault).toString();
+    defaultPhotoDir = defaultFolder(QStandardPaths::PicturesLocation, QStringLiteral("/Vevovad_Photo"));
+    photoDir = storedFolder(store, QStringLiteral("Directorys/Photo"), defaultPhotoDir);
 
-    systemMagnification = store.value(QStringLiteral("SystemMagnification"),
-                                      QStringLiteral("0.0")).toFloat();
+    systemMagnification = storedMagnification(store);
     showCrossing = store.value(QStringLiteral("ShowCrossing"), true).toBool();
     language = store.value(QStringLiteral("Language"), QStringLiteral("en_US")).toString();
     videoSize = store.value(QStringLiteral("VideoSize"), QSize(320, 240)).toSize();
@@ -135,6 +158,16 @@ void GlobalSettings::setVideoDir(const QString &dir)
 {
     if (!dir.isEmpty())
         videoDir = dir;
+}
+
+QString GlobalSettings::usablePhotoDir() const
+{
+    return usableFolder(photoDir, defaultPhotoDir);
+}
+
+QString GlobalSettings::usableVideoDir() const
+{
+    return usableFolder(videoDir, defaultVideoDir);
 }
 
 void GlobalSettings::setSystemMagnification(float magnification)

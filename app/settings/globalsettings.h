@@ -28,6 +28,10 @@ public:
     void saveSettings();
     void setPhotoDir(const QString &dir);
     void setVideoDir(const QString &dir);
+    // The folders captures go to: the chosen one, made when it is missing, or
+    // the default one when the chosen one cannot be a folder.
+    QString usablePhotoDir() const;
+    QString usableVideoDir() const;
     // Assigns and announces the capture magnification; the only emitter of
     // MagnificationChanged.
     void setSystemMagnification(float magnification);
@@ -60,6 +64,9 @@ protected:
 private:
     void loadUserSettings();
     void loadBranding();
+
+    QString defaultVideoDir;
+    QString defaultPhotoDir;
 };
 
 #endif

@@ -29,6 +29,13 @@ bool isAcceptedMagnification(double magnification)
     return isCalibrated(magnification) && magnification <= maximumMagnification;
 }
 
+bool isCarriedByPhotos(double magnification)
+{
+    if (!std::isfinite(magnification))
+        return false;
+    return !isCalibrated(magnification) || dotsPerMetreFromMagnification(magnification).has_value();
+}
+
 std::optional<int> dotsPerMetreFromMagnification(double magnification, double base)
 {
     const double dots = magnification * base + 0.5;

@@ -31,6 +31,11 @@ constexpr double maximumMagnification = 9999.99;
 // largest; nothing that is not finite.
 bool isAcceptedMagnification(double magnification);
 
+// A number a photo can carry: finite, and when calibrated, with dots per
+// metre that a picture file holds. Any other value counts as one that does
+// not convert.
+bool isCarriedByPhotos(double magnification);
+
 // The whole dots per metre of a magnification against a base (rounded half
 // up); nothing when it is not finite or leaves the range of a positive int,
 // which is all that a picture file can carry.

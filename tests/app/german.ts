@@ -21,6 +21,13 @@
     </message>
 </context>
 <context>
+    <name>GlobalSettings</name>
+    <message>
+        <source>None</source>
+        <translation>Ohne</translation>
+    </message>
+</context>
+<context>
     <name>PhotoView</name>
     <message>
         <source>Open</source>

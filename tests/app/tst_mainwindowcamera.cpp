@@ -2,6 +2,9 @@
 #include "globalsettings.h"
 #include "mainwindow.h"
 #include "mainwindowrig.h"
+#include "modalanswerer.h"
+#include "photoview.h"
+#include "testfiles.h"
 
 #include "camerafactory.h"
 
@@ -52,6 +55,8 @@ private slots:
     void cameraThatDoesNotOpen();
     void engineFailureKeepsPolling();
     void closeAndDestroy();
+    void listsThatCannotBeWritten_data();
+    void listsThatCannotBeWritten();
 
 private:
     std::unique_ptr<MainWindowRig> rig;
@@ -140,6 +145,12 @@ void TestMainWindowCamera::models_data()
                                << QSize(1280, 1024) << QStringList{"640*480", "1280*720", "1920*1080"};
     QTest::newRow("0C45:6368") << QVector<Attached>{{0x0C45, 0x6368}} << all << 0 << empty << 5
                                << QSize(1280, 1024) << QStringList{"640*480", "1280*720", "1280*960"};
+    QTest::newRow("0C45:6368 stored 1280x960, exactly as wide as the rule asks")
+        << QVector<Attached>{{0x0C45, 0x6368}} << all << 5 << QSize(1280, 960) << 5 << QSize(1280, 960)
+        << QStringList{"640*480", "1280*720", "1280*960"};
+    QTest::newRow("735F:2205 stored 1280x720")
+        << QVector<Attached>{{0x735F, 0x2205}} << all << 4 << QSize(1280, 720) << 4 << QSize(1280, 720)
+        << QStringList{"640*480", "1280*720", "1920*1080"};
     QTest::newRow("0603:8612") << QVector<Attached>{{0x0603, 0x8612}} << all << 0 << empty << 7
                                << QSize(1280, 720) << probedWith;
     QTest::newRow("0605:8614") << QVector<Attached>{{0x0605, 0x8614}} << all << 0 << empty << 7
@@ -338,6 +349,59 @@ void TestMainWindowCamera::closeAndDestroy()
     QCOMPARE(device->framesDelivered(), delivered);
     QVERIFY(QFile::exists(dataDir + "/PhotolistView.db"));
     QVERIFY(QFile::exists(dataDir + "/VideolistView.db"));
+}
+
+void TestMainWindowCamera::listsThatCannotBeWritten_data()
+{
+    QTest::addColumn<QString>("blocked");
+    QTest::addColumn<QStringList>("warned");
+    QTest::newRow("data folder not writable") << "data folder"
+                                              << QStringList{"PhotolistView", "VideolistView"};
+    QTest::newRow("photo list blocked") << "PhotolistView" << QStringList{"PhotolistView"};
+}
+
+// Closing with a live camera while the lists cannot be written: each failure
+// said once, while the window is whole, and every list that can be written is.
+void TestMainWindowCamera::listsThatCannotBeWritten()
+{
+    QFETCH(QString, blocked);
+    QFETCH(QStringList, warned);
+    const QString dataDir = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    QVERIFY(rig->startCamera());
+    const QString photo = rig->photoDir() + "/kept.jpg";
+    QVERIFY(QImage(32, 24, QImage::Format_RGB32).save(photo));
+    rig->list("PhotolistView")->addFile(photo);
+    rig->list("VideolistView")->addFile(photo);
+
+    QFile::remove(dataDir + "/VideolistView.db");
+    if (blocked == "data folder") {
+        QVERIFY(QDir(dataDir).removeRecursively());
+        writeFile(dataDir, "a file where the folder should be");
+    } else {
+        QFile::remove(dataDir + "/" + blocked + ".db");
+        QVERIFY(QDir().mkpath(dataDir + "/" + blocked + ".db"));
+    }
+    // Frames keep arriving, unshown, until the window closes.
+    QThread::msleep(200);
+
+    QStringList texts;
+    QStringList titles;
+    {
+        const ModalAnswerer answerer({ModalAnswerer::acceptEveryMessageBox(&texts, &titles)});
+        QVERIFY(rig->window()->close());
+        QCOMPARE(texts.size(), warned.size());
+        for (int i = 0; i < warned.size(); ++i)
+            QVERIFY2(texts.at(i).contains("/" + warned.at(i) + ".db"), qPrintable(texts.at(i)));
+        rig->destroyWindow();
+        QCOMPARE(texts.size(), warned.size());
+    }
+    QVERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(QFile::exists(dataDir + "/VideolistView.db"), !warned.contains("VideolistView"));
+
+    if (blocked == "data folder")
+        QVERIFY(QFile::remove(dataDir));
+    else
+        QVERIFY(QDir(dataDir + "/" + blocked + ".db").removeRecursively());
 }
 
 QTEST_MAIN(TestMainWindowCamera)

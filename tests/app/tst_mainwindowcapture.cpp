@@ -1,18 +1,25 @@
+#include "enginerig.h"
+#include "filesizelimit.h"
 #include "framelabel.h"
 #include "globalsettings.h"
 #include "magnification.h"
 #include "mainwindow.h"
 #include "mainwindowrig.h"
+#include "memoryuse.h"
+#include "modalanswerer.h"
 #include "photorecord.h"
 #include "photoview.h"
+#include "testfiles.h"
 
 #include <QAction>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardItemModel>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QtTest>
 #include <opencv2/videoio.hpp>
@@ -42,6 +49,24 @@ QString identify(const QString &path)
     return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
 }
 
+// The number of the frame the live view shows.
+int shownFrame(MainWindowRig &rig)
+{
+    return frameNumber(rig.frame()->pixmap(Qt::ReturnByValue).toImage());
+}
+
+QString defaultFolder(const QString &name)
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + "/" + name;
+}
+
+// The frame numbers of the file; empty when they have a gap.
+QVector<int> unbrokenFrames(const QString &path)
+{
+    const AviContents avi = readAvi(path);
+    return avi.unbroken() ? avi.numbers : QVector<int>();
+}
+
 } // namespace
 
 class TestMainWindowCapture : public QObject
@@ -54,11 +79,18 @@ private slots:
     void photo_data();
     void photo();
     void photoWithoutFrame();
+    void photoThatCannotBeWritten();
+    void foldersThatCannotBeUsed_data();
+    void foldersThatCannotBeUsed();
     void magnificationRoundTrip_data();
     void magnificationRoundTrip();
     void dateTimeReachesTheEngine();
     void video();
     void videoOffWithoutRecording();
+    void stopBeforeTheStartIsReported();
+    void everyRecordingIsListed();
+    void recordingEndedByTheEngine();
+    void stalledWindowHoldsOneFrame();
     void sizeChangeEndsRecording();
     void closeStopsRecording();
     void hoverRestoresCaptureSize();
@@ -99,6 +131,10 @@ void TestMainWindowCapture::photo_data()
     QTest::newRow("None") << "None" << 0.5;
     QTest::newRow("1") << "1" << 1.0;
     QTest::newRow("2.5") << "2.5" << 2.5;
+    // Typed and not left: no photo can carry these.
+    QTest::newRow("1e9") << "1e9" << 0.5;
+    QTest::newRow("inf") << "inf" << 0.5;
+    QTest::newRow("nan") << "nan" << 0.5;
 }
 
 void TestMainWindowCapture::photo()
@@ -138,6 +174,77 @@ void TestMainWindowCapture::photoWithoutFrame()
     QMetaObject::invokeMethod(w, "doCaptureVideo", Q_ARG(bool, true));
     QVERIFY(QDir(rig->photoDir()).entryList(QDir::Files).isEmpty());
     QVERIFY(QDir(rig->videoDir()).entryList(QDir::Files).isEmpty());
+}
+
+// As on a full disk: said once, nothing half-written left, nothing listed.
+void TestMainWindowCapture::photoThatCannotBeWritten()
+{
+    QVERIFY(rig->startCamera());
+    PhotoView *photos = rig->list("PhotolistView");
+    const int rows = photos->model()->rowCount();
+    QStringList texts;
+    QStringList titles;
+    {
+        const ModalAnswerer answerer({ModalAnswerer::acceptEveryMessageBox(&texts, &titles)});
+        const FileSizeLimit nearlyFull(2000);
+        rig->action("actionPhoto")->trigger();
+    }
+    QCOMPARE(texts.size(), 1);
+    QVERIFY2(texts.first().startsWith("Cannot write file " + rig->photoDir() + "/"),
+             qPrintable(texts.first()));
+    QCOMPARE(QDir(rig->photoDir()).entryList(QDir::Files), QStringList());
+    QCOMPARE(photos->model()->rowCount(), rows);
+
+    // With room again, the next one is written and listed.
+    const QString path = takePhoto("None");
+    QVERIFY(!QImage(path).isNull());
+    QCOMPARE(photos->model()->rowCount(), rows + 1);
+}
+
+void TestMainWindowCapture::foldersThatCannotBeUsed_data()
+{
+    QTest::addColumn<bool>("video");
+    QTest::addColumn<QString>("chosen");
+    QTest::newRow("photos, empty") << false << "";
+    QTest::newRow("photos, a file in the way") << false << "a file";
+    QTest::newRow("videos, empty") << true << "";
+    QTest::newRow("videos, a file in the way") << true << "a file";
+}
+
+// Captures go to the default folder, never to the top of the disk or nowhere.
+void TestMainWindowCapture::foldersThatCannotBeUsed()
+{
+    QFETCH(bool, video);
+    QFETCH(QString, chosen);
+    QTemporaryDir elsewhere;
+    const QString folder = chosen.isEmpty() ? QString() : elsewhere.filePath(chosen);
+    if (!folder.isEmpty())
+        writeFile(folder, "not a folder");
+    QVERIFY(rig->startCamera());
+    GlobalSettings *settings = GlobalSettings::instance();
+    (video ? settings->videoDir : settings->photoDir) = folder;
+
+    PhotoView *list = rig->list(video ? "VideolistView" : "PhotolistView");
+    const int rows = list->model()->rowCount();
+    QStringList texts;
+    QStringList titles;
+    const ModalAnswerer answerer({ModalAnswerer::acceptEveryMessageBox(&texts, &titles)});
+    if (video) {
+        rig->action("actionVideo")->setChecked(true);
+        QTRY_VERIFY_WITH_TIMEOUT(rig->timer("iconTimer")->isActive(), 10000);
+        rig->action("actionVideo")->setChecked(false);
+    } else {
+        rig->action("actionPhoto")->trigger();
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(list->model()->rowCount(), rows + 1, 10000);
+    const QString listed = list->records.last()->filePath;
+    const QString expected = defaultFolder(video ? "Vevovad_Video" : "Vevovad_Photo");
+    QCOMPARE(QFileInfo(listed).absolutePath(), expected);
+    QVERIFY(QFileInfo(listed).size() > 0);
+    QCOMPARE(texts, QStringList());
+    QCOMPARE((video ? settings->videoDir : settings->photoDir), folder);
+    QFile::remove(listed);
+    QFile::remove(expected + "/" + QFileInfo(listed).completeBaseName() + ".jpg");
 }
 
 void TestMainWindowCapture::magnificationRoundTrip_data()
@@ -192,7 +299,12 @@ void TestMainWindowCapture::video()
     QCOMPARE(thumbnails.size(), 1);
     const QString base = rig->videoDir() + "/" + QFileInfo(thumbnails.first()).completeBaseName();
     QTRY_VERIFY_WITH_TIMEOUT(blink->isActive(), 10000);
-    QTest::qWait(600);
+    // Counted in frames, not in time, which a loaded machine stretches: the
+    // frame shown when the start is reported, and every one after it, is in
+    // the file.
+    const int firstShown = shownFrame(*rig);
+    QVERIFY(firstShown >= 0);
+    QTRY_VERIFY_WITH_TIMEOUT(shownFrame(*rig) >= firstShown + 4, 10000);
     QCOMPARE(videos->model()->rowCount(), rows);
 
     action->setChecked(false);
@@ -224,6 +336,127 @@ void TestMainWindowCapture::videoOffWithoutRecording()
     QMetaObject::invokeMethod(rig->window(), "doCaptureVideo", Q_ARG(bool, false));
     QCOMPARE(stops.count(), 0);
     QVERIFY(QDir(rig->videoDir()).entryList(QDir::Files).isEmpty());
+}
+
+// A stop right after the start, before the engine could report it, as a timed
+// recording of no length makes.
+void TestMainWindowCapture::stopBeforeTheStartIsReported()
+{
+    QVERIFY(rig->startCamera());
+    PhotoView *videos = rig->list("VideolistView");
+    const int rows = videos->model()->rowCount();
+    QSignalSpy stops(rig->window(), &MainWindow::stopCapture);
+    QMetaObject::invokeMethod(rig->window(), "doCaptureVideo", Q_ARG(bool, true));
+    QMetaObject::invokeMethod(rig->window(), "doCaptureVideo", Q_ARG(bool, false));
+    QCOMPARE(stops.count(), 1);
+
+    QTRY_COMPARE_WITH_TIMEOUT(videos->model()->rowCount(), rows + 1, 10000);
+    QVERIFY(!rig->timer("iconTimer")->isActive());
+    const QString avi = videos->records.last()->filePath;
+    const int written = readAvi(avi).frameCount;
+    // The file ends with the frame after the stop; nothing more is added.
+    QTest::qWait(300);
+    QCOMPARE(readAvi(avi).frameCount, written);
+    QVERIFY2(written >= 1 && written <= 2, qPrintable(QString::number(written)));
+    // A second stop has nothing to stop.
+    QMetaObject::invokeMethod(rig->window(), "doCaptureVideo", Q_ARG(bool, false));
+    QCOMPARE(stops.count(), 1);
+}
+
+// A new recording started while one runs, as the timed capture may do.
+void TestMainWindowCapture::everyRecordingIsListed()
+{
+    QVERIFY(rig->startCamera());
+    PhotoView *videos = rig->list("VideolistView");
+    const int rows = videos->model()->rowCount();
+    QMetaObject::invokeMethod(rig->window(), "doCaptureVideo", Q_ARG(bool, true));
+    QTRY_VERIFY_WITH_TIMEOUT(rig->timer("iconTimer")->isActive(), 10000);
+    const int shown = shownFrame(*rig);
+    QTRY_VERIFY_WITH_TIMEOUT(shownFrame(*rig) >= shown + 2, 10000);
+    // Capture names have milliseconds; the second file must have another one.
+    QTest::qWait(5);
+    QMetaObject::invokeMethod(rig->window(), "doCaptureVideo", Q_ARG(bool, true));
+    QTRY_COMPARE_WITH_TIMEOUT(videos->model()->rowCount(), rows + 1, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(rig->timer("iconTimer")->isActive(), 10000);
+    QMetaObject::invokeMethod(rig->window(), "doCaptureVideo", Q_ARG(bool, false));
+    QTRY_COMPARE_WITH_TIMEOUT(videos->model()->rowCount(), rows + 2, 10000);
+
+    const QString first = videos->records.at(rows)->filePath;
+    const QString second = videos->records.at(rows + 1)->filePath;
+    QVERIFY(first != second);
+    QCOMPARE(QDir(rig->videoDir()).entryList({"*.avi"}).size(), 2);
+    const QVector<int> a = unbrokenFrames(first);
+    const QVector<int> b = unbrokenFrames(second);
+    QVERIFY(!a.isEmpty() && !b.isEmpty());
+    QCOMPARE(b.first(), a.last() + 1);
+}
+
+// The camera came back at another size: the engine ended the file itself.
+void TestMainWindowCapture::recordingEndedByTheEngine()
+{
+    QVERIFY(rig->startCamera());
+    QAction *action = rig->action("actionVideo");
+    QTimer *blink = rig->timer("iconTimer");
+    PhotoView *videos = rig->list("VideolistView");
+    const int rows = videos->model()->rowCount();
+    action->setChecked(true);
+    QTRY_VERIFY_WITH_TIMEOUT(blink->isActive(), 10000);
+
+    QSignalSpy stops(rig->window(), &MainWindow::stopCapture);
+    CameraScript other;
+    other.defaultSize = QSize(320, 240);
+    rig->detach(0);
+    rig->attach(0, 0x1908, 0x3256, other);
+    QTRY_VERIFY_WITH_TIMEOUT(!blink->isActive(), 15000);
+    QVERIFY(!action->isChecked());
+    QCOMPARE(stops.count(), 0);
+    QCOMPARE(videos->model()->rowCount(), rows + 1);
+
+    // The next click starts a new recording.
+    action->trigger();
+    QVERIFY(action->isChecked());
+    QTRY_VERIFY_WITH_TIMEOUT(blink->isActive(), 10000);
+    action->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(videos->model()->rowCount(), rows + 2, 10000);
+    QCOMPARE(readAvi(videos->records.last()->filePath).size, QSize(320, 240));
+}
+
+// The window busy for three seconds while recording at 1280x1024: frames it
+// could not show are not kept for it, and the file misses none.
+void TestMainWindowCapture::stalledWindowHoldsOneFrame()
+{
+    CameraScript script;
+    script.defaultSize = QSize(1280, 1024);
+    QVERIFY(rig->startCamera(script));
+    const auto device = CameraBench::instance().device(0);
+    QAction *action = rig->action("actionVideo");
+    action->setChecked(true);
+    QTRY_VERIFY_WITH_TIMEOUT(rig->timer("iconTimer")->isActive(), 10000);
+    const int started = shownFrame(*rig);
+    QTRY_VERIFY_WITH_TIMEOUT(shownFrame(*rig) >= started + 5, 20000);
+
+    const qint64 frameBytes = 1280 * 1024 * 3;
+    const qint64 before = memoryInUse();
+    const int stallStart = device->framesDelivered();
+    QElapsedTimer stall;
+    stall.start();
+    // And for 30 frames at least, so that a queue of them would be seen
+    // however slow the machine is.
+    while ((stall.elapsed() < 3000 || device->framesDelivered() < stallStart + 30)
+           && stall.elapsed() < 60000)
+        QThread::msleep(10);
+    const qint64 grown = memoryInUse() - before;
+    const int stallEnd = device->framesDelivered();
+    QVERIFY(stallEnd >= stallStart + 30);
+    QVERIFY2(grown < 10 * frameBytes, qPrintable(QString("%1 MB").arg(grown / 1e6)));
+
+    action->setChecked(false);
+    QTRY_VERIFY_WITH_TIMEOUT(!rig->timer("iconTimer")->isActive(), 20000);
+    const QVector<int> numbers = unbrokenFrames(rig->list("VideolistView")->records.last()->filePath);
+    QVERIFY(!numbers.isEmpty());
+    QVERIFY(numbers.first() <= started);
+    // The queue between the camera and the file holds a few frames more.
+    QVERIFY2(numbers.last() >= stallEnd - 8, qPrintable(QString::number(numbers.last())));
 }
 
 void TestMainWindowCapture::sizeChangeEndsRecording()
@@ -259,10 +492,12 @@ void TestMainWindowCapture::closeStopsRecording()
 
     const QStringList avis = QDir(rig->videoDir()).entryList({"*.avi"});
     QCOMPARE(avis.size(), 1);
-    cv::VideoCapture avi(QString(rig->videoDir() + "/" + avis.first()).toStdString());
-    QVERIFY(avi.isOpened());
-    cv::Mat picture;
-    QVERIFY(avi.read(picture));
+    const QString path = rig->videoDir() + "/" + avis.first();
+    QVERIFY(!unbrokenFrames(path).isEmpty());
+    // Listed before the list was saved: the next start lists it.
+    const QList<PhotoRecord *> &listed = rig->list("VideolistView")->records;
+    QCOMPARE(listed.size(), 1);
+    QCOMPARE(listed.first()->filePath, path);
 }
 
 void TestMainWindowCapture::hoverRestoresCaptureSize()

@@ -102,6 +102,7 @@ void TestMainWindowCommands::timer_data()
     QTest::addColumn<int>("recordings");
     QTest::newRow("two photos") << false << 2 << 0 << 2 << 0;
     QTest::newRow("one recording") << true << 1 << 1 << 0 << 1;
+    QTest::newRow("one recording of no time") << true << 1 << 0 << 0 << 1;
 }
 
 void TestMainWindowCommands::timer()

@@ -1,6 +1,7 @@
 #include "globalsettings.h"
 #include "mainwindow.h"
 #include "mainwindowrig.h"
+#include "modalanswerer.h"
 #include "photoview.h"
 
 #include <QAction>
@@ -43,6 +44,7 @@ private slots:
     void removedFileFallsBack();
     void switchKeepsMagnificationAndTitle_data();
     void switchKeepsMagnificationAndTitle();
+    void noneAfterAChangeIsTheSettingsOwn();
 
 private:
     void place(const QStringList &names);
@@ -51,7 +53,8 @@ private:
     QStringList offered() const;
     QString checked() const;
     QString magnificationCaption() const;
-    QStringList photoMenuTexts() const;
+    QStringList menuTexts(const QString &list) const;
+    bool bothMenusContain(const QString &text) const;
 
     std::unique_ptr<MainWindowRig> rig;
     std::unique_ptr<QTranslator> translator;
@@ -120,12 +123,17 @@ QString TestMainWindowLanguage::magnificationCaption() const
     return QString();
 }
 
-QStringList TestMainWindowLanguage::photoMenuTexts() const
+QStringList TestMainWindowLanguage::menuTexts(const QString &list) const
 {
     QStringList texts;
-    for (QAction *a : rig->list("PhotolistView")->findChildren<QAction *>())
+    for (QAction *a : rig->list(list)->findChildren<QAction *>())
         texts << a->text();
     return texts;
+}
+
+bool TestMainWindowLanguage::bothMenusContain(const QString &text) const
+{
+    return menuTexts("PhotolistView").contains(text) && menuTexts("VideolistView").contains(text);
 }
 
 void TestMainWindowLanguage::menuAtStart_data()
@@ -180,7 +188,7 @@ void TestMainWindowLanguage::menuAtStart()
     QCOMPARE(magnificationCaption(),
              german ? QString("Vergrößerung: ") : QString("Magnification: "));
     QCOMPARE(rig->field()->text(), german ? QString("Keine") : QString("None"));
-    QVERIFY(photoMenuTexts().contains(german ? "Öffnen" : "Open"));
+    QVERIFY(bothMenusContain(german ? "Öffnen" : "Open"));
 }
 
 void TestMainWindowLanguage::removedFileFallsBack_data()
@@ -207,7 +215,7 @@ void TestMainWindowLanguage::removedFileFallsBack()
     QCOMPARE(rig->window()->findChild<QMenu *>("menuLanguage")->title(), QString("Language"));
     QCOMPARE(magnificationCaption(), QString("Magnification: "));
     QCOMPARE(rig->field()->text(), QString("None"));
-    QVERIFY(photoMenuTexts().contains("Open"));
+    QVERIFY(bothMenusContain("Open"));
 }
 
 void TestMainWindowLanguage::switchKeepsMagnificationAndTitle_data()
@@ -232,6 +240,7 @@ void TestMainWindowLanguage::switchKeepsMagnificationAndTitle()
     QSignalSpy changes(settings, &GlobalSettings::MagnificationChanged);
     entry("Deutsch")->trigger();
     QCOMPARE(rig->window()->findChild<QMenu *>("menuLanguage")->title(), QString("Sprache"));
+    QVERIFY(bothMenusContain("Öffnen"));
     QCOMPARE(rig->field()->text(), QString("2.500"));
     QCOMPARE(rig->window()->windowTitle(), title);
     QCOMPARE(changes.count(), 1);
@@ -244,6 +253,33 @@ void TestMainWindowLanguage::switchKeepsMagnificationAndTitle()
     QCOMPARE(rig->window()->windowTitle(), title);
     QCOMPARE(changes.count(), 2);
     QCOMPARE(settings->systemMagnification, 2.5f);
+}
+
+// The "None" shown after a change elsewhere is looked up as the settings' own
+// text, which this translation words differently from the window's.
+void TestMainWindowLanguage::noneAfterAChangeIsTheSettingsOwn()
+{
+    place({"Language_German.qm"});
+    start("Language_German");
+    QVERIFY(rig->open());
+    GlobalSettings *settings = GlobalSettings::instance();
+    settings->setSystemMagnification(4.0f);
+    QCOMPARE(rig->field()->text(), QString("4.000"));
+    settings->setSystemMagnification(0.5f);
+    QCOMPARE(rig->field()->text(), QString("Ohne"));
+
+    // Not the window's "None": pressing gives no hint, leaving gives the window's.
+    QStringList texts;
+    QStringList titles;
+    const ModalAnswerer answerer({ModalAnswerer::acceptEveryMessageBox(&texts, &titles)});
+    QTest::mouseClick(rig->field(), Qt::LeftButton);
+    QVERIFY(texts.isEmpty());
+    rig->field()->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(rig->field()->hasFocus());
+    rig->list("PhotolistView")->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(!rig->field()->hasFocus());
+    QCOMPARE(rig->field()->text(), QString("Keine"));
+    QCOMPARE(settings->systemMagnification, 0.5f);
 }
 
 QTEST_MAIN(TestMainWindowLanguage)

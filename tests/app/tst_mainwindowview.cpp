@@ -80,6 +80,12 @@ void TestMainWindowView::typedMagnification_data()
     QTest::newRow("abc") << "abc" << "None" << 7.0f << 0;
     QTest::newRow("decimal comma") << "1,5" << "None" << 7.0f << 0;
     QTest::newRow("empty stays empty") << "" << "" << 7.0f << 0;
+    // Beyond what a photo can carry: as a text that does not convert.
+    QTest::newRow("1e9") << "1e9" << "None" << 7.0f << 0;
+    QTest::newRow("inf") << "inf" << "None" << 7.0f << 0;
+    QTest::newRow("nan") << "nan" << "None" << 7.0f << 0;
+    QTest::newRow("568200: past the int range") << "568200" << "None" << 7.0f << 0;
+    QTest::newRow("500000: within it") << "500000" << "500000.000" << 500000.0f << 1;
 }
 
 void TestMainWindowView::typedMagnification()
@@ -230,6 +236,13 @@ void TestMainWindowView::hoverPreview()
     QVERIFY(preview->pixmap(Qt::ReturnByValue).isNull());
     // Without a camera there is no size to go back to.
     QCOMPARE(rig->statusText(), QString("321*123"));
+
+    // The same photo again is shown again.
+    emit list->mouseInItem(path);
+    QVERIFY(preview->isVisible());
+    QCOMPARE(preview->pixmap(Qt::ReturnByValue).size(), QSize(321, 123));
+    QCOMPARE(rig->statusText(), QString("321*123"));
+    emit list->mouseOutItem();
     QMetaObject::invokeMethod(rig->window(), "videoSizeChanged", Q_ARG(int, 640), Q_ARG(int, 480));
     QCOMPARE(rig->statusText(), QString("640*480"));
 }

@@ -96,6 +96,8 @@ bool isIdle(MyTimer *dialog)
         && child<QSpinBox>(dialog, "spinTotalNumber")->isEnabled()
         && child<QRadioButton>(dialog, "radioPhoto")->isEnabled()
         && child<QRadioButton>(dialog, "radioVideo")->isEnabled()
+        && child<QSpinBox>(dialog, "spinVideoTime")->isEnabled()
+               == child<QRadioButton>(dialog, "radioVideo")->isChecked()
         && child<QLCDNumber>(dialog, "lcdNumber")->intValue() == 0
         && !timerRuns(dialog);
 }

@@ -1,4 +1,5 @@
 #include "allocationwatch.h"
+#include "filesizelimit.h"
 #include "globalsettings.h"
 #include "modalanswerer.h"
 #include "photorecord.h"
@@ -89,6 +90,7 @@ private slots:
     void loadList();
     void captionIsKept();
     void destructionWritesTheList();
+    void unwritableListFileWarns_data();
     void unwritableListFileWarns();
 
 private:
@@ -250,13 +252,27 @@ void TestPhotoList::destructionWritesTheList()
              be32(1) + record(photo(2)));
 }
 
+void TestPhotoList::unwritableListFileWarns_data()
+{
+    QTest::addColumn<bool>("diskFull");
+    QTest::newRow("a folder in its place") << false;
+    QTest::newRow("a full disk: the old list stays") << true;
+}
+
 void TestPhotoList::unwritableListFileWarns()
 {
+    QFETCH(bool, diskFull);
     const QString path = listFile(QStringLiteral("PhotolistView"));
-    QVERIFY(QDir().mkpath(path));
+    if (diskFull)
+        writeFile(path, be32(0));
+    else
+        QVERIFY(QDir().mkpath(path));
 
     auto view = makeView();
     view->addFile(photo(0));
+    std::unique_ptr<FileSizeLimit> nearlyFull;
+    if (diskFull)
+        nearlyFull = std::make_unique<FileSizeLimit>(10);
     QString title;
     QString text;
     ModalAnswerer answerer({ModalAnswerer::on<QMessageBox>([&](QMessageBox *box) {
@@ -266,12 +282,18 @@ void TestPhotoList::unwritableListFileWarns()
         box->button(QMessageBox::Ok)->click();
     })});
     QVERIFY(!view->saveList());
+    nearlyFull.reset();
     QVERIFY(answerer.done());
     QVERIFY(title.isEmpty());
     QVERIFY2(text.startsWith(QStringLiteral("Cannot write file %1: ").arg(path)), qPrintable(text));
     QVERIFY(text.endsWith(QLatin1Char('.')));
+    if (diskFull) {
+        QCOMPARE(readFile(path), be32(0));
+        QCOMPARE(QDir(dataFolder()).entryList({"PhotolistView*"}, QDir::Files | QDir::Hidden),
+                 QStringList{"PhotolistView.db"});
+        return;
+    }
     QVERIFY(QFileInfo(path).isDir());
-
     QVERIFY(QDir(path).removeRecursively());
 }
 

@@ -1,3 +1,4 @@
+#include "filesizelimit.h"
 #include "globalsettings.h"
 #include "keycatcher.h"
 #include "modalanswerer.h"
@@ -64,6 +65,7 @@ private slots:
     void thumbnails_data();
     void thumbnails();
     void existingThumbnailIsKept();
+    void thumbnailThatCannotBeWritten();
     void menuEntries_data();
     void menuEntries();
     void deleteFromMenu_data();
@@ -245,6 +247,23 @@ void TestPhotoView::existingThumbnailIsKept()
     QCOMPARE(readFile(thumbnail("f.jpg")), before);
     const QIcon icon = view->model()->index(1, 0).data(Qt::DecorationRole).value<QIcon>();
     QCOMPARE(icon.actualSize(QSize(144, 144)), QSize(20, 10));
+}
+
+// As on a full disk: no partial thumbnail is left to be used for ever.
+void TestPhotoView::thumbnailThatCannotBeWritten()
+{
+    writePicture(media("g.jpg"), QSize(1280, 1024), Qt::darkGreen);
+    QVERIFY(showList("PhotolistView", {}));
+    {
+        const FileSizeLimit nearlyFull(100);
+        view->addFile(media("g.jpg"));
+    }
+    QCOMPARE(QDir(dataFolder()).entryList(QDir::Files), QStringList());
+    QVERIFY(view->model()->index(0, 0).data(Qt::DecorationRole).value<QIcon>().isNull());
+
+    // With room again, the next time it is listed it gets its thumbnail.
+    view->addFile(media("g.jpg"));
+    QCOMPARE(QImage(thumbnail("g.jpg")).size(), QSize(144, 115));
 }
 
 void TestPhotoView::menuEntries_data()
@@ -434,25 +453,38 @@ void TestPhotoView::saveAs_data()
     QTest::addColumn<QString>("list");
     QTest::addColumn<QString>("entry");
     QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("saved");
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QStringList>("filters");
     QTest::addColumn<int>("startFolder");
 
     const QStringList pictureFilters{"*.jpg", "*.bmp", "*.png", "*.tif"};
     const int pictures = QStandardPaths::PicturesLocation;
-    QTest::newRow("jpg copies") << "PhotolistView" << "a.jpg" << "out/copy.jpg" << "copy"
-                                << pictureFilters << pictures;
-    QTest::newRow("png converts") << "PhotolistView" << "a.jpg" << "out/picture.png" << "png"
-                                  << pictureFilters << pictures;
+    QTest::newRow("jpg copies") << "PhotolistView" << "a.jpg" << "out/copy.jpg" << QString()
+                                << "out/copy.jpg" << "copy" << pictureFilters << pictures;
+    QTest::newRow("png converts") << "PhotolistView" << "a.jpg" << "out/picture.png" << QString()
+                                  << "out/picture.png" << "png" << pictureFilters << pictures;
     QTest::newRow("upper-case JPG re-encodes") << "PhotolistView" << "a.jpg" << "out/UPPER.JPG"
-                                               << "jpeg" << pictureFilters << pictures;
-    QTest::newRow("video copies") << "VideolistView" << "v.avi" << "out/film.avi" << "copy"
-                                  << QStringList{"Movies (*.avi)"}
+                                               << QString() << "out/UPPER.JPG" << "jpeg"
+                                               << pictureFilters << pictures;
+    QTest::newRow("video copies") << "VideolistView" << "v.avi" << "out/film.avi" << QString()
+                                  << "out/film.avi" << "copy" << QStringList{"Movies (*.avi)"}
                                   << int(QStandardPaths::MoviesLocation);
-    QTest::newRow("cancel") << "PhotolistView" << "a.jpg" << QString() << "none"
-                            << pictureFilters << pictures;
-    QTest::newRow("onto itself") << "PhotolistView" << "a.jpg" << "a.jpg" << "same"
-                                 << pictureFilters << pictures;
+    QTest::newRow("no suffix typed: the filter's") << "PhotolistView" << "a.jpg" << "out/plain"
+                                                   << "*.png" << "out/plain.png" << "png"
+                                                   << pictureFilters << pictures;
+    QTest::newRow("no suffix typed, first filter") << "PhotolistView" << "a.jpg" << "out/plain"
+                                                   << QString() << "out/plain.jpg" << "copy"
+                                                   << pictureFilters << pictures;
+    QTest::newRow("video, no suffix typed") << "VideolistView" << "v.avi" << "out/film"
+                                            << QString() << "out/film.avi" << "copy"
+                                            << QStringList{"Movies (*.avi)"}
+                                            << int(QStandardPaths::MoviesLocation);
+    QTest::newRow("cancel") << "PhotolistView" << "a.jpg" << QString() << QString() << QString()
+                            << "none" << pictureFilters << pictures;
+    QTest::newRow("onto itself") << "PhotolistView" << "a.jpg" << "a.jpg" << QString() << "a.jpg"
+                                 << "same" << pictureFilters << pictures;
 }
 
 void TestPhotoView::saveAs()
@@ -460,6 +492,8 @@ void TestPhotoView::saveAs()
     QFETCH(QString, list);
     QFETCH(QString, entry);
     QFETCH(QString, target);
+    QFETCH(QString, filter);
+    QFETCH(QString, saved);
     QFETCH(QString, kind);
     QFETCH(QStringList, filters);
     QFETCH(int, startFolder);
@@ -484,6 +518,8 @@ void TestPhotoView::saveAs()
             }
             // Typed into the name field: selectFile() leaves a focused field alone.
             dialog->setOption(QFileDialog::DontConfirmOverwrite);
+            if (!filter.isEmpty())
+                dialog->selectNameFilter(filter);
             dialog->setDirectory(QFileInfo(media(target)).absolutePath());
             if (auto *name = dialog->findChild<QLineEdit *>())
                 name->setText(QFileInfo(target).fileName());
@@ -498,14 +534,18 @@ void TestPhotoView::saveAs()
     QCOMPARE(readFile(media(entry)), source);
     if (kind == QLatin1String("none")) {
         QCOMPARE(QDir(media("out")).entryList(QDir::Files), QStringList());
-    } else if (kind == QLatin1String("copy")) {
-        QCOMPARE(readFile(media(target)), source);
+        return;
+    }
+    if (kind != QLatin1String("same"))
+        QCOMPARE(QDir(media("out")).entryList(QDir::Files), QStringList{QFileInfo(saved).fileName()});
+    if (kind == QLatin1String("copy")) {
+        QCOMPARE(readFile(media(saved)), source);
     } else if (kind != QLatin1String("same")) {
-        QImageReader reader(media(target));
+        QImageReader reader(media(saved));
         reader.setDecideFormatFromContent(true);
         QCOMPARE(reader.format(), kind.toLatin1());
         QCOMPARE(reader.size(), QSize(320, 240));
-        QVERIFY(readFile(media(target)) != source);
+        QVERIFY(readFile(media(saved)) != source);
     }
 }
 

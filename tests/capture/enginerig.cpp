@@ -85,6 +85,15 @@ EngineRig::Span EngineRig::record(const QString &name, int count)
     return Span{first, device->framesDelivered()};
 }
 
+bool AviContents::unbroken() const
+{
+    for (int i = 1; i < numbers.size(); ++i) {
+        if (numbers.at(i) != numbers.at(i - 1) + 1)
+            return false;
+    }
+    return !numbers.isEmpty() && numbers.first() >= 0;
+}
+
 AviContents readAvi(const QString &path)
 {
     AviContents contents;

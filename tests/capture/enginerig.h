@@ -70,6 +70,9 @@ struct AviContents
     QVector<int> numbers;
     QVector<cv::Mat> firstFrames;   // the first few, for pixel checks
     cv::Mat lastFrame;
+
+    // Frames numbered one after the other, without a gap; at least one.
+    bool unbroken() const;
 };
 AviContents readAvi(const QString &path);
 

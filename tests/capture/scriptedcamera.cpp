@@ -203,6 +203,8 @@ bool ScriptedCamera::open(int index, int apiPreference)
         return false;
     QMutexLocker locker(&found->mutex);
     found->apiPreference = apiPreference;
+    if (found->currentScript.throwsFrom & CameraScript::Open)
+        throw cv::Exception(cv::Error::StsError, "scripted failure", "open", __FILE__, __LINE__);
     if (!found->currentScript.opens)
         return false;
     ++found->opens;
@@ -219,10 +221,21 @@ bool ScriptedCamera::isOpened() const
     return device != nullptr;
 }
 
+void ScriptedCamera::throwIfScripted(CameraScript::Call call) const
+{
+    if (!device)
+        return;
+    QMutexLocker locker(&device->mutex);
+    if (device->currentScript.throwsFrom & call)
+        throw cv::Exception(cv::Error::StsError, "scripted failure", "camera", __FILE__, __LINE__);
+}
+
 bool ScriptedCamera::read(cv::OutputArray image)
 {
+    throwIfScripted(CameraScript::Read);
     int number = -1;
     int interval = 0;
+    int type = CV_8UC3;
     while (device) {
         QMutexLocker locker(&device->mutex);
         if (device->pluggedIndex < 0 || device->generation != generation)
@@ -230,6 +243,7 @@ bool ScriptedCamera::read(cv::OutputArray image)
         if (!device->held) {
             number = device->frames++;
             interval = device->currentScript.frameIntervalMs;
+            type = device->currentScript.frameType;
             break;
         }
         locker.unlock();
@@ -241,7 +255,7 @@ bool ScriptedCamera::read(cv::OutputArray image)
     }
     if (interval > 0)
         QThread::msleep(static_cast<unsigned long>(interval));
-    scriptedFrame(size, number).copyTo(image);
+    scriptedFrame(size, number, type).copyTo(image);
     return true;
 }
 
@@ -249,6 +263,7 @@ bool ScriptedCamera::set(int propId, double value)
 {
     if (!device)
         return false;
+    throwIfScripted(CameraScript::Set);
     switch (propId) {
     case cv::CAP_PROP_FRAME_WIDTH:
         requested.setWidth(static_cast<int>(value));
@@ -282,6 +297,7 @@ double ScriptedCamera::get(int propId) const
 {
     if (!device)
         return 0;
+    throwIfScripted(CameraScript::Get);
     switch (propId) {
     case cv::CAP_PROP_FRAME_WIDTH:
         return size.width();
@@ -315,6 +331,35 @@ cv::Mat scriptedFrame(const QSize &size, int number)
         frame(cv::Rect(bit * cellSize, top, cellSize, cellSize)).setTo(cv::Scalar::all(level));
     }
     return frame;
+}
+
+cv::Mat scriptedFrame(const QSize &size, int number, int type)
+{
+    const cv::Mat bgr = scriptedFrame(size, number);
+    cv::Mat channels;
+    switch (CV_MAT_CN(type)) {
+    case 1:
+        cv::cvtColor(bgr, channels, cv::COLOR_BGR2GRAY);
+        break;
+    case 2: {
+        channels.create(bgr.size(), CV_8UC2);
+        const int pairs[] = {0, 0, 1, 1};
+        cv::mixChannels(&bgr, 1, &channels, 1, pairs, 2);
+        break;
+    }
+    case 4:
+        cv::cvtColor(bgr, channels, cv::COLOR_BGR2BGRA);
+        break;
+    default:
+        channels = bgr;
+        break;
+    }
+    const int depth = CV_MAT_DEPTH(type);
+    if (depth == CV_8U)
+        return channels;
+    cv::Mat samples;
+    channels.convertTo(samples, depth, depth == CV_16U ? 257.0 : 1.0);
+    return samples;
 }
 
 int frameNumber(const cv::Mat &bgr)

@@ -12,10 +12,17 @@
 // How a simulated camera behaves.
 struct CameraScript
 {
+    // Calls that throw a cv::Exception, as OpenCV does for a failing driver.
+    enum Call { Open = 1, Read = 2, Set = 4, Get = 8 };
+
     QSize defaultSize{640, 480};   // delivered after open and after a refused size
     QVector<QSize> sizes;          // further sizes it grants when asked
     bool opens = true;             // false: open() fails
     int frameIntervalMs = 5;       // each read waits this long, as a sensor would
+    int throwsFrom = 0;            // Call flags
+    // The OpenCV type of the frames: the BGR picture as grey, BGRA or its
+    // first two channels, with 16-bit samples 257 times the 8-bit ones.
+    int frameType = CV_8UC3;
 };
 
 // One simulated camera: what it is, and what was done to it. Shared by the
@@ -101,6 +108,7 @@ public:
 
 private:
     bool applySize();
+    void throwIfScripted(CameraScript::Call call) const;
 
     std::shared_ptr<ScriptedDevice> device;
     int generation = 0;
@@ -113,6 +121,8 @@ private:
 // picture with the number written as black and white 8x8 cells along the
 // bottom (16 bits, least significant first; at least 128 pixels wide).
 cv::Mat scriptedFrame(const QSize &size, int number);
+// The same frame as a camera delivering frames of `type` would.
+cv::Mat scriptedFrame(const QSize &size, int number, int type);
 // Reads the number back (also from a Motion-JPEG round trip); -1 when the
 // picture is too small to carry it.
 int frameNumber(const cv::Mat &bgr);

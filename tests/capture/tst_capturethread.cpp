@@ -86,10 +86,15 @@ private slots:
     void openAsksForSizeAndMotionJpeg_data();
     void openAsksForSizeAndMotionJpeg();
     void framesFlowInOrder();
-    void unplugAndPlugBackUnderAnotherIndex();
+    void unplugAndPlugBack_data();
+    void unplugAndPlugBack();
     void changeResolution_data();
     void changeResolution();
+    void changeResolutionDropsStaleFrames();
     void stopWhileQueueIsFullEndsOnceSlotIsFreed();
+    void stopWhileWaitingForFrameTakesEffectAfterIt();
+    void cameraThatThrows_data();
+    void cameraThatThrows();
     void closeCameraReportsOnlyWhenOpen();
     void grabStill_data();
     void grabStill();
@@ -158,8 +163,21 @@ void TestCaptureThread::framesFlowInOrder()
     }
 }
 
-void TestCaptureThread::unplugAndPlugBackUnderAnotherIndex()
+void TestCaptureThread::unplugAndPlugBack_data()
 {
+    QTest::addColumn<int>("node");
+    QTest::addColumn<bool>("refusesNow");
+    QTest::addColumn<QSize>("delivered");
+    QTest::newRow("same index") << 0 << false << QSize(320, 240);
+    QTest::newRow("another index") << 3 << false << QSize(320, 240);
+    QTest::newRow("refuses the size now: its own") << 3 << true << QSize(160, 120);
+}
+
+void TestCaptureThread::unplugAndPlugBack()
+{
+    QFETCH(int, node);
+    QFETCH(bool, refusesNow);
+    QFETCH(QSize, delivered);
     CameraScript script;
     script.defaultSize = QSize(160, 120);
     script.sizes = {QSize(320, 240)};
@@ -183,16 +201,21 @@ void TestCaptureThread::unplugAndPlugBackUnderAnotherIndex()
     }
     QVERIFY(log.count("reopen device #0") >= 3);
 
+    if (refusesNow) {
+        script.sizes.clear();
+        device->setScript(script);
+    }
     const int sizeRequests = device->sizeRequests();
     const int fourccRequests = device->fourccRequests();
     const int before = consumer.count();
-    fixture->addUsbCamera(3, vid, pid, "Microscope", QString(), "1-2");
-    CameraBench::instance().plug(3, device);
+    fixture->addUsbCamera(node, vid, pid, "Microscope", QString(), QString("1-%1").arg(node + 1));
+    CameraBench::instance().plug(node, device);
     QTRY_VERIFY_WITH_TIMEOUT(consumer.count() >= before + 5, 10000);
-    // Reopened without asking for a size or a format: the camera's own size.
-    QCOMPARE(consumer.lastSize(), QSize(160, 120));
-    QCOMPARE(device->sizeRequests(), sizeRequests);
-    QCOMPARE(device->fourccRequests(), fourccRequests);
+    // Asked for the size it delivered before, and for Motion-JPEG again.
+    QCOMPARE(consumer.lastSize(), delivered);
+    QCOMPARE(device->sizeRequests(), sizeRequests + 2);
+    QCOMPARE(device->fourccRequests(), fourccRequests + 1);
+    QCOMPARE(device->lastFourcc(), double(mjpgFourcc));
     QCOMPARE(device->lastApiPreference(), int(cv::CAP_V4L2));
     stopThread(thread, queue);
     QVERIFY(log.count("Stopping capture thread...") == 1);
@@ -252,6 +275,26 @@ void TestCaptureThread::changeResolution()
     }
 }
 
+// Frames of the old size still queued are not passed on after the change.
+void TestCaptureThread::changeResolutionDropsStaleFrames()
+{
+    CameraScript script;
+    script.defaultSize = QSize(160, 120);
+    script.sizes = {QSize(320, 240)};
+    CameraBench::instance().plug(0, script);
+    // Room enough that the loop never waits: nobody takes frames here.
+    FrameQueue queue(1000);
+    CaptureThread thread(&queue, 0, 160, 120, vid, pid);
+    thread.start();
+    QTRY_VERIFY_WITH_TIMEOUT(queue.size() >= 5, 10000);
+
+    thread.changeResolution(320, 240);
+    QTRY_VERIFY_WITH_TIMEOUT(queue.size() >= 3, 10000);
+    for (cv::Mat frame = queue.pop(); !frame.empty(); frame = queue.pop())
+        QCOMPARE(QSize(frame.cols, frame.rows), QSize(320, 240));
+    stopThread(thread, queue);
+}
+
 void TestCaptureThread::stopWhileQueueIsFullEndsOnceSlotIsFreed()
 {
     CameraScript script;
@@ -269,6 +312,75 @@ void TestCaptureThread::stopWhileQueueIsFullEndsOnceSlotIsFreed()
     QVERIFY(thread.wait(10000));
     QCOMPARE(log.count("Stopping capture thread..."), 1);
     QCOMPARE(queue.size(), 2);
+}
+
+void TestCaptureThread::stopWhileWaitingForFrameTakesEffectAfterIt()
+{
+    CameraScript script;
+    script.defaultSize = QSize(160, 120);
+    auto device = CameraBench::instance().plug(0, script);
+    FrameQueue queue(5);
+    CaptureThread thread(&queue, 0, 160, 120, vid, pid);
+    device->setHeld(true);
+    thread.start();
+    QTest::qWait(100);
+    QCOMPARE(device->framesDelivered(), 0);
+
+    thread.requestStop();
+    QVERIFY(!thread.wait(300));
+    device->setHeld(false);
+    QVERIFY(thread.wait(10000));
+    // The read under way ends, and its frame is passed on before the stop.
+    QCOMPARE(device->framesDelivered(), 1);
+    QCOMPARE(queue.size(), 1);
+    QCOMPARE(frameNumber(queue.pop()), 0);
+}
+
+void TestCaptureThread::cameraThatThrows_data()
+{
+    QTest::addColumn<int>("throwsFrom");
+    QTest::addColumn<bool>("loopEnds");
+    QTest::addColumn<bool>("changeStopsLoop");
+    QTest::addColumn<QSize>("reported");
+    QTest::newRow("read: the loop ends") << int(CameraScript::Read) << true << false
+                                         << QSize(160, 120);
+    QTest::newRow("set: the size change returns, the loop stays stopped")
+        << int(CameraScript::Set) << false << true << QSize(160, 120);
+    QTest::newRow("get: no size known") << int(CameraScript::Get) << false << false << QSize(0, 0);
+}
+
+// A driver that throws ends what it fails in, never the program.
+void TestCaptureThread::cameraThatThrows()
+{
+    QFETCH(int, throwsFrom);
+    QFETCH(bool, loopEnds);
+    QFETCH(bool, changeStopsLoop);
+    QFETCH(QSize, reported);
+    CameraScript script;
+    script.defaultSize = QSize(160, 120);
+    script.sizes = {QSize(320, 240)};
+    auto device = CameraBench::instance().plug(0, script);
+    FrameQueue queue(5);
+    CaptureThread thread(&queue, 0, 160, 120, vid, pid);
+    Consumer consumer(&queue);
+    thread.start();
+    QTRY_VERIFY_WITH_TIMEOUT(consumer.count() >= 3, 10000);
+
+    script.throwsFrom = throwsFrom;
+    device->setScript(script);
+    QCOMPARE(QSize(thread.frameWidth(), thread.frameHeight()), reported);
+    if (loopEnds) {
+        QVERIFY(thread.wait(10000));
+        QVERIFY(thread.isCameraOpen());
+        return;
+    }
+    thread.changeResolution(320, 240);
+    QCOMPARE(thread.isRunning(), !changeStopsLoop);
+    if (thread.isRunning()) {
+        const int before = consumer.count();
+        QTRY_VERIFY_WITH_TIMEOUT(consumer.count() >= before + 3, 10000);
+        stopThread(thread, queue);
+    }
 }
 
 void TestCaptureThread::closeCameraReportsOnlyWhenOpen()

@@ -84,17 +84,20 @@ void TestController::shutDownWithFullQueueAndProcessingStopped()
 void TestController::teardown_data()
 {
     QTest::addColumn<bool>("byDestructor");
-    QTest::newRow("shutDown, then again") << false;
-    QTest::newRow("destructor alone") << true;
+    QTest::addColumn<int>("capacity");
+    QTest::newRow("shutDown, then again") << false << 5;
+    QTest::newRow("destructor alone") << true << 5;
+    QTest::newRow("queue capacity 0, taken as 1") << true << 0;
 }
 
 // One teardown in its order, whoever runs it; a second one does nothing.
 void TestController::teardown()
 {
     QFETCH(bool, byDestructor);
+    QFETCH(int, capacity);
     CameraScript script;
     script.defaultSize = QSize(160, 120);
-    EngineRig rig(script);
+    EngineRig rig(script, QSize(), capacity);
     rig.start();
     QTRY_VERIFY_WITH_TIMEOUT(rig.frames.size() >= 2, 10000);
     DebugLog log;
@@ -181,6 +184,10 @@ void TestController::recordingOpenAtTeardownIsKept()
     const EngineRig::Span span = rig.record(name, 5);
     QVERIFY(span.first >= 0);
     rig.stop();
+    // Its end is reported, so that whoever listens can list it.
+    QCoreApplication::sendPostedEvents();
+    const QVector<QPair<QString, int>> statuses = {{name, 1}, {name, 0}};
+    QCOMPARE(rig.statuses, statuses);
     const AviContents avi = readAvi(name);
     QVERIFY(avi.opened);
     QCOMPARE(avi.frameCount, span.end - span.first);

@@ -1,10 +1,13 @@
 #include "devicefinder.h"
 #include "scriptedcamera.h"
 #include "sysfsfixture.h"
+#include "sysfsvideodevices.h"
 #include "videodevices.h"
 
+#include <QFile>
 #include <QtTest>
 #include <functional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -22,6 +25,8 @@ class TestDeviceFinder : public QObject
 private slots:
     void findsCameraByIds_data();
     void findsCameraByIds();
+    void oddAttributesAreReadBounded_data();
+    void oddAttributesAreReadBounded();
     void missingRootFindsNothing();
     void nameMatchesOnlyWhenNoPathMatched_data();
     void nameMatchesOnlyWhenNoPathMatched();
@@ -66,6 +71,11 @@ void TestDeviceFinder::findsCameraByIds_data()
     QTest::newRow("non-usb node never matches by ids") << TreeBuilder([](SysfsFixture &f) {
         f.addPlatformNode(0, "VID_0C45&PID_6366 vivid");
     }) << 0x0C45 << 0x6366 << -1;
+    QTest::newRow("video00 beside video0 hides nothing") << TreeBuilder([](SysfsFixture &f) {
+        f.addUsbCamera(0, 0x0c45, 0x6366, "USB2.0 Camera");
+        QVERIFY(QDir(f.root()).mkdir("video00"));
+        QVERIFY(QFile::link(f.root() + "/video0/name", f.root() + "/video00/name"));
+    }) << 0x0C45 << 0x6366 << 0;
     QTest::newRow("empty root") << TreeBuilder([](SysfsFixture &) {})
                                 << 0x0C45 << 0x6366 << -1;
 }
@@ -91,6 +101,42 @@ void TestDeviceFinder::findsCameraByIds()
     QCOMPARE(isCameraPresent(vid, pid), expected >= 0);
 }
 
+void TestDeviceFinder::oddAttributesAreReadBounded_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a FIFO as name") << "fifo";
+    QTest::newRow("a huge name") << "huge";
+}
+
+// The lookup neither waits for a writer nor reads a whole disk.
+void TestDeviceFinder::oddAttributesAreReadBounded()
+{
+    QFETCH(QString, kind);
+    SysfsFixture fixture;
+    fixture.addUsbCamera(0, 0x0c45, 0x6366, "USB2.0 Camera");
+    fixture.addUsbCamera(1, 0x0c45, 0x6353, "Other", QString(), "1-7");
+    const QString name = fixture.root() + "/video0/name";
+    QVERIFY(QFile::remove(name));
+    if (kind == "fifo") {
+        QCOMPARE(::mkfifo(QFile::encodeName(name).constData(), 0600), 0);
+    } else {
+        QFile huge(name);
+        QVERIFY(huge.open(QIODevice::WriteOnly));
+        const QByteArray block(1 << 20, 'x');
+        for (int megabyte = 0; megabyte < 16; ++megabyte)
+            QCOMPARE(huge.write(block), qint64(block.size()));
+    }
+    const QVector<VideoDevice> list =
+        SysfsVideoDevices(fixture.root(), fixture.nodeFolder()).captureDevices();
+    QCOMPARE(list.size(), 2);
+    // A sysfs attribute is a page at most; more is not a name.
+    QVERIFY(list.first().friendlyName.size() <= 4096);
+    int index = -1, vid = 0, pid = 0;
+    QCOMPARE(findCameraByVidPid(0x0C45, 0x6366, &index, &vid, &pid), 1);
+    QCOMPARE(index, 0);
+    QCOMPARE(DeviceFinder().findDevice("OTHER", ""), 1);
+}
+
 void TestDeviceFinder::missingRootFindsNothing()
 {
     SysfsFixture fixture;
@@ -109,8 +155,8 @@ void TestDeviceFinder::nameMatchesOnlyWhenNoPathMatched_data()
         << QByteArray("MICROSCOPE") << QByteArray("VID_0C45&PID_6366") << 0;
     QTest::newRow("path when no name matches")
         << QByteArray("NOTHING") << QByteArray("VID_0C45&PID_6366") << 5;
-    QTest::newRow("path before name of the same device")
-        << QByteArray("CAMERA") << QByteArray("VID_0C45&PID_6366") << 5;
+    QTest::newRow("devices in order, an earlier path first")
+        << QByteArray("CAMERA") << QByteArray("VID_3333&PID_4444") << 3;
     QTest::newRow("lower-case pattern never matches") << QByteArray("microscope") << QByteArray()
                                                       << -1;
     QTest::newRow("description when no name") << QByteArray("HANDHELD") << QByteArray() << 3;
@@ -185,12 +231,16 @@ void TestDeviceFinder::probeChecksDeliveredSize_data()
     QTest::addColumn<int>("index");
     QTest::addColumn<bool>("opens");
     QTest::addColumn<bool>("grants");
+    QTest::addColumn<int>("throwsFrom");
     QTest::addColumn<bool>("expected");
-    QTest::newRow("granted") << 1 << true << true << true;
-    QTest::newRow("only 640x480") << 1 << true << false << false;
-    QTest::newRow("does not open") << 1 << false << true << false;
-    QTest::newRow("nothing at index") << 2 << true << true << false;
-    QTest::newRow("index -1") << -1 << true << true << false;
+    QTest::newRow("granted") << 1 << true << true << 0 << true;
+    QTest::newRow("only 640x480") << 1 << true << false << 0 << false;
+    QTest::newRow("does not open") << 1 << false << true << 0 << false;
+    QTest::newRow("nothing at index") << 2 << true << true << 0 << false;
+    QTest::newRow("index -1") << -1 << true << true << 0 << false;
+    QTest::newRow("open throws") << 1 << true << true << int(CameraScript::Open) << false;
+    QTest::newRow("set throws") << 1 << true << true << int(CameraScript::Set) << false;
+    QTest::newRow("read throws") << 1 << true << true << int(CameraScript::Read) << false;
 }
 
 void TestDeviceFinder::probeChecksDeliveredSize()
@@ -198,10 +248,12 @@ void TestDeviceFinder::probeChecksDeliveredSize()
     QFETCH(int, index);
     QFETCH(bool, opens);
     QFETCH(bool, grants);
+    QFETCH(int, throwsFrom);
     QFETCH(bool, expected);
     installScriptedCameras();
     CameraScript script;
     script.opens = opens;
+    script.throwsFrom = throwsFrom;
     script.frameIntervalMs = 0;
     if (grants)
         script.sizes = {QSize(1280, 1024)};

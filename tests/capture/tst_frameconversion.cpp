@@ -4,6 +4,8 @@
 #include <QtTest>
 #include <opencv2/imgproc.hpp>
 
+Q_DECLARE_METATYPE(cv::Vec3b)
+
 class TestFrameConversion : public QObject
 {
     Q_OBJECT
@@ -14,6 +16,8 @@ private slots:
     void imageCopiesShareOneBufferFreedOnce();
     void pixmapSwapsRedAndBlue_data();
     void pixmapSwapsRedAndBlue();
+    void bgrFrame_data();
+    void bgrFrame();
     void recordsStartEmpty();
 };
 
@@ -66,24 +70,84 @@ void TestFrameConversion::imageCopiesShareOneBufferFreedOnce()
     releaseMatBuffer(nullptr);
 }
 
+namespace {
+
+// Blue, green, red (and alpha) samples of 10, 20, 30 (and 40), at 8 or 16 bits.
+cv::Mat frameOf(int type, int rows = 3, int cols = 7)
+{
+    const double scale = CV_MAT_DEPTH(type) == CV_16U ? 257 : 1;
+    return cv::Mat(rows, cols, type, cv::Scalar(10, 20, 30, 40) * scale);
+}
+
+} // namespace
+
 void TestFrameConversion::pixmapSwapsRedAndBlue_data()
 {
     QTest::addColumn<int>("type");
-    QTest::newRow("colour") << CV_8UC3;
-    QTest::newRow("grey") << CV_8UC1;
+    QTest::addColumn<QRgb>("pixel");
+    const QRgb none = 0;
+    QTest::newRow("colour") << CV_8UC3 << qRgb(30, 20, 10);
+    QTest::newRow("grey") << CV_8UC1 << qRgb(10, 10, 10);
+    QTest::newRow("four channels") << CV_8UC4 << qRgb(30, 20, 10);
+    QTest::newRow("16-bit colour") << CV_16UC3 << qRgb(30, 20, 10);
+    QTest::newRow("16-bit grey") << CV_16UC1 << qRgb(10, 10, 10);
+    QTest::newRow("16-bit, four channels") << CV_16UC4 << qRgb(30, 20, 10);
+    QTest::newRow("two channels: none") << CV_8UC2 << none;
+    QTest::newRow("float: none") << CV_32FC3 << none;
 }
 
+// Never past a row of the frame or of the image, whatever the frame holds
+// (the sanitizer build sees every byte read and written).
 void TestFrameConversion::pixmapSwapsRedAndBlue()
 {
     QFETCH(int, type);
+    QFETCH(QRgb, pixel);
     // An odd width gives a row stride the image does not share.
-    cv::Mat frame(3, 7, type, cv::Scalar(10, 20, 30));
-    const QImage image = pixmapFromMat(frame).toImage();
+    const cv::Mat frame = frameOf(type);
+    const QPixmap pixmap = pixmapFromMat(frame);
+    if (pixel == 0) {
+        QVERIFY(pixmap.isNull());
+        return;
+    }
+    const QImage image = pixmap.toImage();
     QCOMPARE(image.size(), QSize(7, 3));
+    QCOMPARE(image.pixel(6, 2), pixel);
+    QCOMPARE(image.pixel(0, 0), pixel);
+}
+
+void TestFrameConversion::bgrFrame_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<bool>("converted");
+    QTest::addColumn<cv::Vec3b>("pixel");
+    QTest::newRow("colour") << CV_8UC3 << true << cv::Vec3b(10, 20, 30);
+    QTest::newRow("grey") << CV_8UC1 << true << cv::Vec3b(10, 10, 10);
+    QTest::newRow("four channels") << CV_8UC4 << true << cv::Vec3b(10, 20, 30);
+    QTest::newRow("16-bit colour") << CV_16UC3 << true << cv::Vec3b(10, 20, 30);
+    QTest::newRow("16-bit grey") << CV_16UC1 << true << cv::Vec3b(10, 10, 10);
+    QTest::newRow("two channels") << CV_8UC2 << false << cv::Vec3b();
+    QTest::newRow("signed 16-bit") << CV_16SC3 << false << cv::Vec3b();
+    QTest::newRow("float") << CV_32FC3 << false << cv::Vec3b();
+    QTest::newRow("double") << CV_64FC1 << false << cv::Vec3b();
+}
+
+void TestFrameConversion::bgrFrame()
+{
+    QFETCH(int, type);
+    QFETCH(bool, converted);
+    QFETCH(cv::Vec3b, pixel);
+    const cv::Mat frame = frameOf(type, 5, 9);
+    const cv::Mat bgr = ::bgrFrame(frame);
+    QCOMPARE(bgr.empty(), !converted);
+    if (!converted)
+        return;
+    QCOMPARE(bgr.type(), CV_8UC3);
+    QCOMPARE(QSize(bgr.cols, bgr.rows), QSize(9, 5));
+    QCOMPARE(bgr.at<cv::Vec3b>(4, 8), pixel);
+    // A frame already in the engine's form is passed on without a copy.
     if (type == CV_8UC3)
-        QCOMPARE(image.pixel(6, 2), qRgb(30, 20, 10));
-    else
-        QCOMPARE(image.pixel(6, 2), qRgb(10, 10, 10));
+        QCOMPARE(bgr.data, frame.data);
+    QVERIFY(::bgrFrame(cv::Mat()).empty());
 }
 
 void TestFrameConversion::recordsStartEmpty()

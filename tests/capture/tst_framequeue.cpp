@@ -33,6 +33,8 @@ private slots:
     void emptyFramesAreIgnored();
     void popOnEmptyQueueReturnsAtOnce();
     void framesShareTheirPixels();
+    void capacityBelowOneHoldsOne_data();
+    void capacityBelowOneHoldsOne();
 };
 
 void TestFrameQueue::producerAndConsumerKeepOrderAndBound()
@@ -142,6 +144,35 @@ void TestFrameQueue::framesShareTheirPixels()
     queue.push(frame);
     const cv::Mat out = queue.pop();
     QCOMPARE(out.data, frame.data);
+}
+
+void TestFrameQueue::capacityBelowOneHoldsOne_data()
+{
+    QTest::addColumn<int>("capacity");
+    QTest::newRow("0") << 0;
+    QTest::newRow("-3") << -3;
+}
+
+void TestFrameQueue::capacityBelowOneHoldsOne()
+{
+    QFETCH(int, capacity);
+    FrameQueue queue(capacity);
+    QCOMPARE(queue.capacity(), 1);
+    std::atomic<int> pushed{0};
+    std::unique_ptr<QThread> producer(QThread::create([&] {
+        for (int n = 0; n < 2; ++n) {
+            queue.push(numbered(n));
+            ++pushed;
+        }
+    }));
+    producer->start();
+    QTRY_COMPARE_WITH_TIMEOUT(pushed.load(), 1, 10000);
+    QTest::qWait(100);
+    QCOMPARE(pushed.load(), 1);
+    QCOMPARE(queue.size(), 1);
+    QCOMPARE(numberOf(queue.pop()), 0);
+    QVERIFY(producer->wait(10000));
+    QCOMPARE(numberOf(queue.pop()), 1);
 }
 
 QTEST_GUILESS_MAIN(TestFrameQueue)

@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cstdio>
+#include <fcntl.h>
 #include <opencv2/imgproc.hpp>
 #include <unistd.h>
 
@@ -79,6 +81,53 @@ int settledIndex(EngineRig &rig)
 
 constexpr int mjpg = 0x47504A4D;
 
+// The loop's turns, run here one by one without the thread.
+class Turns : public ProcessingThread
+{
+public:
+    Turns()
+        : ProcessingThread(nullptr, 0, 0)
+    {
+    }
+    using ProcessingThread::processFrame;
+};
+
+// What the process writes to its standard error while it lives, as the
+// libraries under OpenCV write their complaints there directly.
+class ErrorOutput
+{
+public:
+    ErrorOutput()
+        : saved(::dup(STDERR_FILENO))
+    {
+        std::fflush(stderr);
+        if (file.open())
+            ::dup2(file.handle(), STDERR_FILENO);
+    }
+    ~ErrorOutput() { restore(); }
+
+    QStringList lines()
+    {
+        restore();
+        file.seek(0);
+        return QString::fromLocal8Bit(file.readAll()).split('\n', Qt::SkipEmptyParts);
+    }
+
+private:
+    void restore()
+    {
+        if (saved < 0)
+            return;
+        std::fflush(stderr);
+        ::dup2(saved, STDERR_FILENO);
+        ::close(saved);
+        saved = -1;
+    }
+
+    QTemporaryFile file;
+    int saved;
+};
+
 } // namespace
 
 class TestProcessingThread : public QObject
@@ -90,12 +139,18 @@ private slots:
     void dateTimeStamp();
     void recordingFrameRate_data();
     void recordingFrameRate();
+    void frameRateChangesOncePerBlock();
     void stopWritesExactlyOneMoreFrame();
     void secondStartClosesFirstFile();
     void writerThatDoesNotOpen_data();
     void writerThatDoesNotOpen();
+    void fileOpensAtTheSizeOfItsFirstFrame();
     void frameOfAnotherSizeEndsFile_data();
     void frameOfAnotherSizeEndsFile();
+    void replugAtTheSameSizeKeepsTheFile();
+    void oddFrames_data();
+    void oddFrames();
+    void finishRecordingReportsTheEnd();
     void stopWhileCameraIsSilent();
 };
 
@@ -200,6 +255,29 @@ void TestProcessingThread::recordingFrameRate()
     }
 }
 
+// A block of 16 samples, not a sliding window: a change of pace shows only
+// when the block that holds it is complete.
+void TestProcessingThread::frameRateChangesOncePerBlock()
+{
+    Turns turns;
+    const cv::Mat frame = scriptedFrame(QSize(160, 120), 0);
+    QVector<int> measured;
+    // The first turn starts the clock; 16 more make a block.
+    for (int turn = 0; turn <= 32; ++turn) {
+        QThread::msleep(turn <= 16 ? 5 : 100);
+        turns.processFrame(frame);
+        measured.append(turns.averageFps());
+    }
+    for (int turn = 0; turn < 16; ++turn)
+        QCOMPARE(measured.at(turn), 0);
+    const int fast = measured.at(16);
+    QVERIFY2(fast > 12, qPrintable(QString::number(fast)));
+    for (int turn = 17; turn < 32; ++turn)
+        QCOMPARE(measured.at(turn), fast);
+    const int slow = measured.at(32);
+    QVERIFY2(slow >= 1 && slow <= 10, qPrintable(QString::number(slow)));
+}
+
 void TestProcessingThread::stopWritesExactlyOneMoreFrame()
 {
     EngineRig rig(smallCamera());
@@ -207,6 +285,8 @@ void TestProcessingThread::stopWritesExactlyOneMoreFrame()
     const QString name = dir.filePath("one more.avi");
     rig.start();
     QTRY_VERIFY_WITH_TIMEOUT(rig.frames.size() >= 2, 10000);
+    // A stop while nothing records does nothing, and changes nothing later.
+    rig.processing()->stopAvi();
     const EngineRig::Span span = rig.record(name, 4);
     QVERIFY(span.first >= 0);
     rig.processing()->stopAvi();
@@ -239,8 +319,9 @@ void TestProcessingThread::secondStartClosesFirstFile()
     const int switched = settledIndex(rig);
     QTRY_VERIFY_WITH_TIMEOUT(rig.frames.size() >= switched + 3, 10000);
     rig.processing()->stopAvi();
-    QTRY_COMPARE_WITH_TIMEOUT(rig.statuses.size(), 3, 10000);
-    const QVector<QPair<QString, int>> expected = {{first, 1}, {second, 1}, {second, 0}};
+    QTRY_COMPARE_WITH_TIMEOUT(rig.statuses.size(), 4, 10000);
+    // The first file's end is reported too, before the second one opens.
+    const QVector<QPair<QString, int>> expected = {{first, 1}, {first, 0}, {second, 1}, {second, 0}};
     QCOMPARE(rig.statuses, expected);
     rig.stop();
 
@@ -277,11 +358,18 @@ void TestProcessingThread::writerThatDoesNotOpen()
     rig.start();
     QTRY_VERIFY_WITH_TIMEOUT(rig.frames.size() >= 2, 10000);
     DebugLog log;
+    ErrorOutput errors;
     rig.processing()->startAvi(name);
     QTRY_COMPARE_WITH_TIMEOUT(rig.statuses.size(), 2, 10000);
     const QVector<QPair<QString, int>> expected = {{name, 1}, {QString(), 0}};
     QCOMPARE(rig.statuses, expected);
     QCOMPARE(log.count(QString("can not open video file \"%1\"").arg(name)), 1);
+    // Quiet: no other back end was tried and left its complaints.
+    QStringList ours;
+    for (const DebugLog::Line &line : log.lines())
+        ours.append(line.text);
+    for (const QString &line : errors.lines())
+        QVERIFY2(ours.contains(line), qPrintable(line));
     QVERIFY(!QFileInfo(name).isFile());
 
     // Nothing is waiting to be closed, and the next recording works.
@@ -299,13 +387,37 @@ void TestProcessingThread::writerThatDoesNotOpen()
     QFile::setPermissions(dir.filePath("locked"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
+// Asked for just after a size change, before a frame of the new size came.
+void TestProcessingThread::fileOpensAtTheSizeOfItsFirstFrame()
+{
+    Turns turns;
+    QSignalSpy statuses(&turns, &ProcessingThread::captureStatus);
+    QTemporaryDir dir;
+    const QString name = dir.filePath("resized.avi");
+    for (int n = 0; n < 3; ++n)
+        turns.processFrame(scriptedFrame(QSize(320, 240), n));
+    turns.startAvi(name);
+    for (int n = 3; n < 7; ++n)
+        turns.processFrame(scriptedFrame(QSize(160, 120), n));
+    turns.stopAvi();
+    turns.processFrame(scriptedFrame(QSize(160, 120), 7));
+
+    QCOMPARE(statuses.size(), 2);
+    QCOMPARE(statuses.at(0), QVariantList({name, 1}));
+    QCOMPARE(statuses.at(1), QVariantList({name, 0}));
+    const AviContents avi = readAvi(name);
+    QCOMPARE(avi.size, QSize(160, 120));
+    QCOMPARE(avi.numbers, QVector<int>({3, 4, 5, 6, 7}));
+    QCOMPARE(avi.fps, 19200.0 / 160);
+}
+
 void TestProcessingThread::frameOfAnotherSizeEndsFile_data()
 {
     QTest::addColumn<QString>("change");
     QTest::addColumn<QSize>("newSize");
     QTest::newRow("size change after ending the recording") << "end, then resize" << QSize(160, 120);
     QTest::newRow("size change while recording") << "resize" << QSize(160, 120);
-    QTest::newRow("camera back with another size") << "replug" << QSize(160, 120);
+    QTest::newRow("camera back, refusing the size now") << "replug" << QSize(160, 120);
 }
 
 void TestProcessingThread::frameOfAnotherSizeEndsFile()
@@ -322,6 +434,9 @@ void TestProcessingThread::frameOfAnotherSizeEndsFile()
 
     if (change == "replug") {
         auto device = CameraBench::instance().device(0);
+        CameraScript script = smallCamera();
+        script.sizes.clear();
+        device->setScript(script);
         CameraBench::instance().unplug(0);
         QTest::qWait(50);
         CameraBench::instance().plug(0, device);
@@ -343,8 +458,119 @@ void TestProcessingThread::frameOfAnotherSizeEndsFile()
     const AviContents avi = readAvi(name);
     QVERIFY(avi.frameCount >= 3);
     QCOMPARE(avi.size, QSize(320, 240));
-    for (int i = 1; i < avi.numbers.size(); ++i)
-        QCOMPARE(avi.numbers.at(i), avi.numbers.at(i - 1) + 1);
+    QVERIFY(avi.unbroken());
+}
+
+void TestProcessingThread::replugAtTheSameSizeKeepsTheFile()
+{
+    EngineRig rig(smallCamera(), QSize(320, 240));
+    QTemporaryDir dir;
+    const QString name = dir.filePath("across the gap.avi");
+    rig.start();
+    QTRY_VERIFY_WITH_TIMEOUT(rig.frames.size() >= 2, 10000);
+    QVERIFY(rig.record(name, 3).first >= 0);
+    DebugLog log;
+    rig.resume();
+    auto device = CameraBench::instance().device(0);
+    CameraBench::instance().unplug(0);
+    QTRY_VERIFY_WITH_TIMEOUT(log.count("can not update frames") >= 1, 10000);
+    const int beforeGap = device->framesDelivered();
+    CameraBench::instance().plug(0, device);
+    QTRY_VERIFY_WITH_TIMEOUT(device->framesDelivered() >= beforeGap + 5, 10000);
+    QVERIFY(rig.drain());
+    QCOMPARE(rig.statuses.size(), 1);
+    rig.processing()->stopAvi();
+    rig.resume();
+    QTRY_COMPARE_WITH_TIMEOUT(rig.statuses.size(), 2, 10000);
+    QCOMPARE(rig.statuses.last(), qMakePair(name, 0));
+    rig.stop();
+
+    const AviContents avi = readAvi(name);
+    QCOMPARE(avi.size, QSize(320, 240));
+    QVERIFY(avi.numbers.first() < beforeGap);
+    QVERIFY(avi.numbers.last() >= beforeGap + 5);
+    QVERIFY(avi.unbroken());
+}
+
+void TestProcessingThread::oddFrames_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("grey") << CV_8UC1 << true;
+    QTest::newRow("four channels") << CV_8UC4 << true;
+    QTest::newRow("16-bit colour") << CV_16UC3 << true;
+    QTest::newRow("16-bit grey") << CV_16UC1 << true;
+    QTest::newRow("two channels") << CV_8UC2 << false;
+    QTest::newRow("float colour") << CV_32FC3 << false;
+    QTest::newRow("signed 16-bit") << CV_16SC3 << false;
+}
+
+// Frames the camera should not send: shown and recorded in 8-bit BGR when
+// they can be, dropped with one debug line when not, and the loop goes on.
+void TestProcessingThread::oddFrames()
+{
+    QFETCH(int, type);
+    QFETCH(bool, shown);
+    CameraScript script = smallCamera();
+    script.frameType = type;
+    DebugLog log;
+    EngineRig rig(script);
+    QTemporaryDir dir;
+    const QString name = dir.filePath("odd.avi");
+    rig.start();
+    if (shown) {
+        const EngineRig::Span span = rig.record(name, 4);
+        QVERIFY(span.first >= 0);
+        for (const QImage &image : qAsConst(rig.frames)) {
+            QCOMPARE(image.format(), QImage::Format_RGB888);
+            QCOMPARE(image.size(), QSize(160, 120));
+        }
+        QCOMPARE(frameNumber(rig.frames.last()), span.end - 1);
+        rig.processing()->stopAvi();
+        rig.resume();
+        QTRY_COMPARE_WITH_TIMEOUT(rig.statuses.size(), 2, 10000);
+        rig.stop();
+        const AviContents avi = readAvi(name);
+        QCOMPARE(avi.size, QSize(160, 120));
+        QCOMPARE(avi.numbers.first(), span.first);
+        QCOMPARE(avi.numbers.size(), span.end - span.first + 1);
+        return;
+    }
+    const QString line = QString("can not show frames of type %1")
+                             .arg(QString::fromStdString(cv::typeToString(type)));
+    QTRY_VERIFY_WITH_TIMEOUT(rig.camera().framesDelivered() >= 10, 10000);
+    rig.processing()->startAvi(name);
+    QTest::qWait(100);
+    QVERIFY(rig.frames.isEmpty());
+    QVERIFY(rig.statuses.isEmpty());
+    QCOMPARE(log.count(line), 1);
+
+    // Frames it can show are shown again, and the file opens with them.
+    script.frameType = CV_8UC3;
+    rig.camera().setScript(script);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.frames.size() >= 3, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.statuses.size(), 1, 10000);
+    QCOMPARE(rig.statuses.first(), qMakePair(name, 1));
+}
+
+// What the engine's teardown does with a file still open.
+void TestProcessingThread::finishRecordingReportsTheEnd()
+{
+    EngineRig rig(smallCamera());
+    QTemporaryDir dir;
+    const QString name = dir.filePath("finished.avi");
+    rig.start();
+    const EngineRig::Span span = rig.record(name, 3);
+    QVERIFY(span.first >= 0);
+    rig.engine().shutDownProcessingThread();
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(rig.statuses.size(), 1);
+    rig.processing()->finishRecording();
+    rig.processing()->finishRecording();
+    QCoreApplication::sendPostedEvents();
+    const QVector<QPair<QString, int>> expected = {{name, 1}, {name, 0}};
+    QCOMPARE(rig.statuses, expected);
+    QCOMPARE(readAvi(name).frameCount, span.end - span.first);
 }
 
 void TestProcessingThread::stopWhileCameraIsSilent()

@@ -55,6 +55,10 @@ private slots:
     void emptyFolderIsIgnored();
     void damagedStoreGivesDefaults_data();
     void damagedStoreGivesDefaults();
+    void storedValuesThatCannotBeUsed_data();
+    void storedValuesThatCannotBeUsed();
+    void usableFolders_data();
+    void usableFolders();
     void instanceIsOneObject();
 };
 
@@ -292,6 +296,85 @@ void TestGlobalSettings::damagedStoreGivesDefaults()
     QCOMPARE(settings.lastDeviceType, 0);
     QCOMPARE(settings.photoDir, documents() + QStringLiteral("/Vevovad_Photo"));
     settings.saveSettings();
+}
+
+void TestGlobalSettings::storedValuesThatCannotBeUsed_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<bool>("photoDefault");
+    QTest::addColumn<bool>("videoDefault");
+    QTest::addColumn<float>("magnification");
+
+    QTest::newRow("empty photo folder") << "Directorys/Photo" << QVariant("") << true << false << 0.0f;
+    QTest::newRow("empty video folder") << "Directorys/Video" << QVariant("") << false << true << 0.0f;
+    QTest::newRow("magnification inf") << "SystemMagnification" << QVariant("inf") << false << false
+                                       << 0.0f;
+    QTest::newRow("magnification nan") << "SystemMagnification" << QVariant("nan") << false << false
+                                       << 0.0f;
+    QTest::newRow("magnification 1e9, stored as a number")
+        << "SystemMagnification" << QVariant(1e9f) << false << false << 0.0f;
+    QTest::newRow("magnification 2e6") << "SystemMagnification" << QVariant("2e6") << false << false
+                                       << 0.0f;
+    QTest::newRow("magnification 50") << "SystemMagnification" << QVariant("50") << false << false
+                                      << 50.0f;
+}
+
+// A stored value that would put captures at the top of the disk, or that no
+// photo can carry, loads as the default.
+void TestGlobalSettings::storedValuesThatCannotBeUsed()
+{
+    QFETCH(QString, key);
+    QFETCH(QVariant, stored);
+    QFETCH(bool, photoDefault);
+    QFETCH(bool, videoDefault);
+    QFETCH(float, magnification);
+    {
+        QSettings store(QCoreApplication::applicationName(), QStringLiteral("Settings"));
+        store.setValue(QStringLiteral("Directorys/Photo"), QDir::homePath() + "/photos");
+        store.setValue(QStringLiteral("Directorys/Video"), QDir::homePath() + "/videos");
+        store.setValue(key, stored);
+    }
+    const FreshSettings settings;
+    QCOMPARE(settings.photoDir, photoDefault ? documents() + QStringLiteral("/Vevovad_Photo")
+                                             : QDir::homePath() + "/photos");
+    QCOMPARE(settings.videoDir, videoDefault ? documents() + QStringLiteral("/Vevovad_Video")
+                                             : QDir::homePath() + "/videos");
+    QCOMPARE(settings.systemMagnification, magnification);
+}
+
+void TestGlobalSettings::usableFolders_data()
+{
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<bool>("usable");
+    QTest::newRow("existing") << "existing" << true;
+    QTest::newRow("missing: made") << "missing/deeper" << true;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("a file in the way") << "a file" << false;
+    QTest::newRow("below a file") << "a file/below" << false;
+}
+
+void TestGlobalSettings::usableFolders()
+{
+    QFETCH(QString, chosen);
+    QFETCH(bool, usable);
+    const QString base = QDir::homePath() + "/folders/";
+    QVERIFY(QDir().mkpath(base + "existing"));
+    writeFile(base + "a file", "not a folder");
+    const QString path = chosen.isEmpty() ? QString() : base + chosen;
+
+    FreshSettings settings;
+    settings.photoDir = path;
+    settings.videoDir = path;
+    const QString photos = settings.usablePhotoDir();
+    const QString videos = settings.usableVideoDir();
+    QCOMPARE(photos, usable ? path : documents() + QStringLiteral("/Vevovad_Photo"));
+    QCOMPARE(videos, usable ? path : documents() + QStringLiteral("/Vevovad_Video"));
+    QVERIFY(QFileInfo(photos).isDir());
+    QVERIFY(QFileInfo(videos).isDir());
+    // The choice itself stays, for when it can be used again.
+    QCOMPARE(settings.photoDir, path);
+    QVERIFY(QDir(base).removeRecursively());
 }
 
 void TestGlobalSettings::instanceIsOneObject()
