@@ -148,7 +148,8 @@ bool DrawingStyleFile::write(const DrawingStyles &styles) const
         return false;
     QDataStream out(&file);
     out << styles.drawStyle << styles.measureStyle << styles.textStyle;
-    if (out.status() != QDataStream::Ok) {
+    // Flushed first: a commit does not see a failure of its own last flush.
+    if (out.status() != QDataStream::Ok || !file.flush()) {
         file.cancelWriting();
         return false;
     }

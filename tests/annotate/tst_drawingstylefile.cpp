@@ -1,6 +1,8 @@
 #include "allocationwatch.h"
 #include "drawingstylefile.h"
+#include "filesizelimit.h"
 #include "scenerig.h"
+#include "testfiles.h"
 
 #include <QBuffer>
 #include <QDataStream>
@@ -70,6 +72,7 @@ private slots:
     void damagedFileGivesDefaults_data();
     void damagedFileGivesDefaults();
     void writeIntoMissingFolderFails();
+    void fullDiskKeepsTheOldFile();
 
 private:
     void writeFile(const QByteArray &bytes);
@@ -203,6 +206,20 @@ void TestDrawingStyleFile::writeIntoMissingFolderFails()
     const QString missing = folder.filePath(QStringLiteral("gone/PenStyle.dat"));
     QVERIFY(!DrawingStyleFile(missing).write(DrawingStyles::withoutFile()));
     QVERIFY(!QFile::exists(missing));
+}
+
+void TestDrawingStyleFile::fullDiskKeepsTheOldFile()
+{
+    DrawingStyles stored = DrawingStyles::withoutFile();
+    stored.measureStyle.unit = 3;
+    QVERIFY(DrawingStyleFile(path).write(stored));
+    const QByteArray before = readFile(path);
+    {
+        const FileSizeLimit nearlyFull(100);
+        QVERIFY(!DrawingStyleFile(path).write(DrawingStyles::withoutFile()));
+    }
+    QCOMPARE(readFile(path), before);
+    QCOMPARE(DrawingStyleFile(path).read().measureStyle.unit, 3);
 }
 
 QTEST_MAIN(TestDrawingStyleFile)

@@ -1,3 +1,4 @@
+#include "filesizelimit.h"
 #include "magnification.h"
 #include "pictureresolution.h"
 #include "testfiles.h"
@@ -49,6 +50,8 @@ private slots:
     void writeKeepsThePixels();
     void nothingToWriteInto_data();
     void nothingToWriteInto();
+    void fullDiskKeepsThePicture_data();
+    void fullDiskKeepsThePicture();
 };
 
 void TestPictureResolution::dotsPerMetre_data()
@@ -185,6 +188,28 @@ void TestPictureResolution::nothingToWriteInto()
     QCOMPARE(QFile::exists(path), !bytes.isEmpty());
     QCOMPARE(readFile(path), bytes);
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), bytes.isEmpty() ? 0 : 1);
+}
+
+void TestPictureResolution::fullDiskKeepsThePicture_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("jpeg") << "p.jpg";
+    QTest::newRow("png") << "p.png";
+}
+
+void TestPictureResolution::fullDiskKeepsThePicture()
+{
+    QFETCH(QString, name);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(name);
+    QVERIFY(picture().save(path));
+    const QByteArray before = readFile(path);
+    {
+        const FileSizeLimit nearlyFull(rlim_t(before.size() / 2));
+        QVERIFY(!PictureResolution::write(path, float(50 * 3779.527587890625), true));
+    }
+    QCOMPARE(readFile(path), before);
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
 QTEST_MAIN(TestPictureResolution)
