@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QSettings>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QTimer>
 #include <QtTest>
 
@@ -171,4 +172,15 @@ QString MainWindowRig::checkedSize()
             return a->text();
     }
     return QString();
+}
+
+void MainWindowRig::doubleClickEntry(const QString &listName, const QString &tabName, int row)
+{
+    window()->findChild<QTabWidget *>("tabWidget")->setCurrentWidget(
+        window()->findChild<QWidget *>(tabName));
+    PhotoView *view = list(listName);
+    view->doItemsLayout();
+    const QPoint entry = view->visualRect(view->model()->index(row, 0)).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, entry);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, entry);
 }

@@ -53,6 +53,9 @@ public:
     // The texts of the Resolution entries shown, and of the checked one.
     QStringList visibleSizes();
     QString checkedSize();
+    // A double click on the entry at row of the named list, as the user gives
+    // it with the list's tab in front.
+    void doubleClickEntry(const QString &listName, const QString &tabName, int row);
 
 private:
     void resetSettings();

@@ -9,7 +9,6 @@
 #include <QMediaPlayer>
 #include <QPointer>
 #include <QStandardItemModel>
-#include <QTabWidget>
 #include <QTimer>
 #include <QtTest>
 
@@ -24,7 +23,7 @@ private slots:
 
 private:
     QString recordVideo();
-    Player *doubleClickEntry(int row);
+    Player *openPlayer(int row);
     PhotoView *videos() { return rig->list("VideolistView"); }
 
     std::unique_ptr<MainWindowRig> rig;
@@ -56,16 +55,10 @@ QString TestMainWindowPlayer::recordVideo()
     return videos()->records.last()->filePath;
 }
 
-Player *TestMainWindowPlayer::doubleClickEntry(int row)
+Player *TestMainWindowPlayer::openPlayer(int row)
 {
-    MainWindow *window = rig->window();
-    window->findChild<QTabWidget *>("tabWidget")->setCurrentWidget(
-        window->findChild<QWidget *>("videotab"));
-    videos()->doItemsLayout();
-    const QPoint entry = videos()->visualRect(videos()->model()->index(row, 0)).center();
     const QList<Player *> before = videos()->findChildren<Player *>();
-    QTest::mouseClick(videos()->viewport(), Qt::LeftButton, Qt::NoModifier, entry);
-    QTest::mouseDClick(videos()->viewport(), Qt::LeftButton, Qt::NoModifier, entry);
+    rig->doubleClickEntry("VideolistView", "videotab", row);
     for (Player *player : videos()->findChildren<Player *>()) {
         if (!before.contains(player))
             return player;
@@ -80,7 +73,7 @@ void TestMainWindowPlayer::recordedVideoPlays()
     QVERIFY(!path.isEmpty());
     const int row = videos()->model()->rowCount() - 1;
 
-    QPointer<Player> player = doubleClickEntry(row);
+    QPointer<Player> player = openPlayer(row);
     QVERIFY(player);
     QVERIFY(player->isVisible());
     QMediaPlayer *media = player->findChild<QMediaPlayer *>();
@@ -100,7 +93,7 @@ void TestMainWindowPlayer::recordedVideoPlays()
     QVERIFY(QFile::exists(path));
 
     // A player still open when the main window closes goes with it.
-    QPointer<Player> second = doubleClickEntry(row);
+    QPointer<Player> second = openPlayer(row);
     QVERIFY(second);
     QVERIFY(rig->window()->close());
     QTRY_VERIFY(second.isNull());

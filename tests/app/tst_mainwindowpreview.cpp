@@ -15,7 +15,6 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QStandardItemModel>
-#include <QTabWidget>
 #include <QtTest>
 
 class TestMainWindowPreview : public QObject
@@ -30,7 +29,6 @@ private slots:
 
 private:
     QString takePhoto(const QString &magnification);
-    void doubleClickEntry(int row);
     PhotoView *photos() { return rig->list("PhotolistView"); }
 
     std::unique_ptr<MainWindowRig> rig;
@@ -57,16 +55,6 @@ QString TestMainWindowPreview::takePhoto(const QString &magnification)
     return photos()->records.last()->filePath;
 }
 
-void TestMainWindowPreview::doubleClickEntry(int row)
-{
-    MainWindow *window = rig->window();
-    window->findChild<QTabWidget *>("tabWidget")->setCurrentWidget(window->findChild<QWidget *>("phototab"));
-    photos()->doItemsLayout();
-    const QPoint entry = photos()->visualRect(photos()->model()->index(row, 0)).center();
-    QTest::mouseClick(photos()->viewport(), Qt::LeftButton, Qt::NoModifier, entry);
-    QTest::mouseDClick(photos()->viewport(), Qt::LeftButton, Qt::NoModifier, entry);
-}
-
 void TestMainWindowPreview::photoTakenOpensForMeasuring()
 {
     QVERIFY(rig->startCamera());
@@ -74,7 +62,7 @@ void TestMainWindowPreview::photoTakenOpensForMeasuring()
     QVERIFY(!path.isEmpty());
     const int row = photos()->model()->rowCount() - 1;
 
-    doubleClickEntry(row);
+    rig->doubleClickEntry("PhotolistView", "phototab", row);
     QCOMPARE(openPreviews().size(), 1);
     QPointer<PreviewWindow> preview = openPreviews().first();
     QCOMPARE(preview->windowTitle(), QString("Image Preview"));
@@ -94,7 +82,7 @@ void TestMainWindowPreview::photoTakenOpensForMeasuring()
     // Opened again: the same window comes up, maximised.
     rig->window()->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(rig->window()));
-    doubleClickEntry(row);
+    rig->doubleClickEntry("PhotolistView", "phototab", row);
     QCOMPARE(openPreviews().size(), 1);
     QVERIFY(preview->isMaximized());
     QVERIFY(rig->window()->isMinimized());
@@ -112,7 +100,7 @@ void TestMainWindowPreview::previewStaysWhenTheMainWindowGoes()
     QVERIFY(rig->startCamera());
     QVERIFY(!takePhoto("0").isEmpty());
     QVERIFY(!takePhoto("0").isEmpty());
-    doubleClickEntry(0);
+    rig->doubleClickEntry("PhotolistView", "phototab", 0);
     QPointer<PreviewWindow> preview = openPreviews().first();
     QVERIFY(preview);
     QGraphicsScene *scene = preview->findChild<QGraphicsView *>()->scene();
