@@ -77,7 +77,6 @@ constexpr int fullZoom = 100;
 constexpr double noMagnification = 0.99;
 constexpr int pdfResolution = 1200;
 
-const char *const saveFilter = "*.jpg;;*.bmp;;*.png;;*.tif";
 const char *const copiedFilesType = "x-special/gnome-copied-files";
 
 QString magnificationPrompt()

@@ -368,8 +368,8 @@ void PhotoView::ShowContextMenu(const QPoint &pos)
 void PhotoView::saveEntryAs(const QString &source)
 {
     const bool video = isVideoPath(source);
-    const QString filter = video ? QStringLiteral("Movies (*.avi)")
-                                 : QStringLiteral("*.jpg;;*.bmp;;*.png;;*.tif");
+    const QString filter =
+        video ? QStringLiteral("Movies (*.avi)") : QString::fromLatin1(saveFilter);
     const QString startFolder = QStandardPaths::writableLocation(
         video ? QStandardPaths::MoviesLocation : QStandardPaths::PicturesLocation);
 

@@ -40,6 +40,10 @@ inline bool saveImageFile(const QImage &image, const QString &path, int quality 
     return saveImageFileAs(image, path, QFileInfo(path).suffix().toLatin1(), quality, error);
 }
 
+// The picture formats a window offers when it saves a picture, as a file
+// dialog's filter: the first is what a name typed without a suffix becomes.
+constexpr char saveFilter[] = "*.jpg;;*.bmp;;*.png;;*.tif";
+
 // A name typed into a file dialog, with the suffix of the chosen filter when
 // it has none: Qt's own dialog adds none, and without one nothing would know
 // what to write. ".png" of the filter "*.png", of "Pictures (*.png *.bmp)" the
