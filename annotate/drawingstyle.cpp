@@ -14,16 +14,5 @@ QDataStream &operator<<(QDataStream &out, const DrawingStyle &style)
 
 QDataStream &operator>>(QDataStream &in, DrawingStyle &style)
 {
-    QPen pen;
-    QColor color;
-    QFont font;
-    qint32 unit = 0;
-    float reserved = 0.0f;
-    in >> pen >> color >> font >> unit >> reserved;
-    style.pen = pen;
-    style.color = color;
-    style.font = font;
-    style.unit = unit;
-    style.reserved = reserved;
-    return in;
+    return in >> style.pen >> style.color >> style.font >> style.unit >> style.reserved;
 }

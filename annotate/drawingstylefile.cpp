@@ -1,9 +1,10 @@
 #include "drawingstylefile.h"
 
+#include "wholefile.h"
+
 #include <QBuffer>
 #include <QDataStream>
 #include <QFile>
-#include <QSaveFile>
 
 #include <cmath>
 
@@ -143,15 +144,8 @@ DrawingStyles DrawingStyleFile::read() const
 
 bool DrawingStyleFile::write(const DrawingStyles &styles) const
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    QDataStream out(&file);
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
     out << styles.drawStyle << styles.measureStyle << styles.textStyle;
-    // Flushed first: a commit does not see a failure of its own last flush.
-    if (out.status() != QDataStream::Ok || !file.flush()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return out.status() == QDataStream::Ok && replaceFileWhole(path, bytes);
 }

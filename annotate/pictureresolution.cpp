@@ -2,11 +2,11 @@
 
 #include "imagefile.h"
 #include "magnification.h"
+#include "wholefile.h"
 
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
-#include <QSaveFile>
 
 #include <cmath>
 #include <limits>
@@ -46,19 +46,6 @@ void putDensity(QByteArray *bytes, JpegDensity density)
         (*bytes)[at] = char(density.value >> 8);
         (*bytes)[at + 1] = char(density.value & 0xFF);
     }
-}
-
-bool replaceFile(const QString &path, const QByteArray &bytes)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    // Flushed first: a commit does not see a failure of its own last flush.
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
 }
 
 } // namespace
@@ -134,7 +121,7 @@ bool PictureResolution::writeJpeg(const QString &path, int dotsPerMetre, bool ca
         return false;
     const std::optional<QByteArray> bytes = withDensity(file.readAll(), *density);
     file.close();
-    return bytes && replaceFile(path, *bytes);
+    return bytes && replaceFileWhole(path, *bytes);
 }
 
 bool PictureResolution::writeImage(const QString &path, int dotsPerMetre)

@@ -85,9 +85,6 @@ QString magnificationPrompt()
                              "correct!\n\n Set magnification:(1.00~9999.99)");
 }
 
-// The suffix a file filter names first, with its dot: ".png" for
-// "Images (*.png)".
-
 } // namespace
 
 PreviewWindow::PreviewWindow(QWidget *parent, QList<PhotoRecord *> *photos, int index,
@@ -298,7 +295,6 @@ QToolButton *PreviewWindow::createDrawButton()
     drawButton = button;
     QAction *first = drawToolGroup->actions().constFirst();
     first->setChecked(true);
-    face->setData(first->data());
     DrawToolChanged(first);
     return button;
 }
@@ -324,7 +320,6 @@ QToolButton *PreviewWindow::createMeasureButton()
     measureButton = button;
     QAction *first = measureToolGroup->actions().constFirst();
     first->setChecked(true);
-    face->setData(first->data());
     MeasureToolChanged(first);
     return button;
 }
@@ -605,8 +600,7 @@ void PreviewWindow::showPicture(const QString &path)
     saveAction->setEnabled(pictureReadable);
     copyAction->setEnabled(pictureReadable);
     copyFileAction->setEnabled(QFileInfo(path).isFile());
-    if (view)
-        view->setInteractive(pictureReadable);
+    view->setInteractive(pictureReadable);
     pictureNotice->setText(pictureReadable ? QString()
                                            : tr("The picture %1 cannot be read.")
                                                  .arg(QDir::toNativeSeparators(path)));

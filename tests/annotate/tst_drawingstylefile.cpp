@@ -75,8 +75,6 @@ private slots:
     void fullDiskKeepsTheOldFile();
 
 private:
-    void writeFile(const QByteArray &bytes);
-
     QTemporaryDir folder;
     QString path;
 };
@@ -93,20 +91,11 @@ void TestDrawingStyleFile::init()
     QFile::remove(path);
 }
 
-void TestDrawingStyleFile::writeFile(const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), qint64(bytes.size()));
-}
-
 void TestDrawingStyleFile::recordBytes()
 {
     const DrawingStyles styles = DrawingStyles::withoutFile();
     QVERIFY(DrawingStyleFile(path).write(styles));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const QByteArray bytes = file.readAll();
+    const QByteArray bytes = readFile(path);
     QCOMPARE(bytes.size(), 3 * recordSize);
 
     // The measurement record: Qt's own pen, colour and font, then the unit as
@@ -155,13 +144,9 @@ void TestDrawingStyleFile::roundTripKeepsEverything()
     QCOMPARE(read.drawStyle.pen.style(), Qt::DashDotLine);
 
     // Read and written again, the file is the same to the byte.
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const QByteArray first = file.readAll();
-    file.close();
+    const QByteArray first = readFile(path);
     QVERIFY(DrawingStyleFile(path).write(read));
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), first);
+    QCOMPARE(readFile(path), first);
 }
 
 void TestDrawingStyleFile::damagedFileGivesDefaults_data()
@@ -191,7 +176,7 @@ void TestDrawingStyleFile::damagedFileGivesDefaults_data()
 void TestDrawingStyleFile::damagedFileGivesDefaults()
 {
     QFETCH(QByteArray, bytes);
-    writeFile(bytes);
+    writeFile(path, bytes);
 
     AllocationWatch allocations;
     const DrawingStyles read = DrawingStyleFile(path).read();
