@@ -84,6 +84,11 @@ PhotoView::PhotoView(QWidget *parent)
 
     itemModel = new QStandardItemModel(this);
     setModel(itemModel);
+    // The records change only together with the rows that show them.
+    const auto listChanged = [this] { changedSinceWritten = true; };
+    connect(itemModel, &QAbstractItemModel::rowsInserted, this, listChanged);
+    connect(itemModel, &QAbstractItemModel::rowsRemoved, this, listChanged);
+    connect(itemModel, &QAbstractItemModel::modelReset, this, listChanged);
 
     setViewMode(QListView::IconMode);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -117,7 +122,7 @@ PhotoView::~PhotoView()
     // No warning box here: its event loop would run inside the destruction of
     // the window around the view. The window saves and warns when it closes.
     QString error;
-    if (!writeList(&error))
+    if (changedSinceWritten && !writeList(&error))
         qDebug().noquote() << error;
     // Preview windows outlive the list; none may page through it afterwards.
     const QList<QWidget *> windows = QApplication::topLevelWidgets();
@@ -230,6 +235,7 @@ bool PhotoView::writeList(QString *error)
     // list; flushed first, since a commit does not see its own last flush fail.
     if (!file.flush() || !file.commit())
         return fail();
+    changedSinceWritten = false;
     return true;
 }
 

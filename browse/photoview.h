@@ -65,6 +65,9 @@ private:
     void saveAllEntries();
 
     QStandardItemModel *itemModel = nullptr;
+    // The window saves the list when it closes; unchanged since, the list
+    // need not be written again when the view goes.
+    bool changedSinceWritten = false;
     QAction *openAction = nullptr;
     QAction *saveAsAction = nullptr;
     QAction *saveAllAction = nullptr;

@@ -45,7 +45,7 @@ Player::Player(QWidget *parent, const QString &fileName)
 
     auto *controls = new PlayerControls(this);
     controls->setState(mediaPlayer->state());
-    connect(controls, &PlayerControls::play, mediaPlayer, &QMediaPlayer::play);
+    connect(controls, &PlayerControls::play, this, &Player::play);
     connect(controls, &PlayerControls::pause, mediaPlayer, &QMediaPlayer::pause);
     connect(controls, &PlayerControls::stop, mediaPlayer, &QMediaPlayer::stop);
     connect(controls, &PlayerControls::changeRate, mediaPlayer, &QMediaPlayer::setPlaybackRate);
@@ -133,9 +133,24 @@ void Player::previousClicked()
     mediaPlayer->setPosition(0);
 }
 
+void Player::play()
+{
+    reloadFinishedMedia();
+    mediaPlayer->play();
+}
+
 void Player::seek(int seconds)
 {
+    reloadFinishedMedia();
     mediaPlayer->setPosition(qint64(seconds) * 1000);
+}
+
+void Player::reloadFinishedMedia()
+{
+    // GStreamer fails with a stream error when a finished video is played or
+    // sought again; a video loaded anew plays from anywhere.
+    if (mediaPlayer->mediaStatus() == QMediaPlayer::EndOfMedia)
+        mediaPlayer->setMedia(mediaPlayer->media());
 }
 
 void Player::jump(const QModelIndex &)

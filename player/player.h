@@ -36,6 +36,7 @@ private slots:
     void positionChanged(qint64 progress);
     void metaDataChanged();
     void previousClicked();
+    void play();
     void seek(int seconds);
     void jump(const QModelIndex &index);
     void statusChanged(QMediaPlayer::MediaStatus status);
@@ -45,6 +46,7 @@ private slots:
     void addToPlaylist(const QStringList &fileNames);
 
 private:
+    void reloadFinishedMedia();
     void updateCursor(QMediaPlayer::MediaStatus status);
     void setTrackText(const QString &text);
     void setStatusText(const QString &text);

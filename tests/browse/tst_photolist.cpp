@@ -89,6 +89,7 @@ private slots:
     void loadList_data();
     void loadList();
     void captionIsKept();
+    void destructionWritesTheList_data();
     void destructionWritesTheList();
     void unwritableListFileWarns_data();
     void unwritableListFileWarns();
@@ -245,11 +246,37 @@ void TestPhotoList::captionIsKept()
     QCOMPARE(readFile(listFile(QStringLiteral("PhotolistView"))), content);
 }
 
+void TestPhotoList::destructionWritesTheList_data()
+{
+    QTest::addColumn<bool>("savedFirst");
+    QTest::addColumn<bool>("addedAfter");
+    QTest::addColumn<bool>("rewritten");
+    QTest::newRow("never saved") << false << true << true;
+    QTest::newRow("saved, then unchanged") << true << false << false;
+    QTest::newRow("saved, then added to") << true << true << true;
+}
+
 void TestPhotoList::destructionWritesTheList()
 {
-    makeView()->addFile(photo(2));
-    QCOMPARE(readFile(listFile(QStringLiteral("PhotolistView"))),
-             be32(1) + record(photo(2)));
+    QFETCH(bool, savedFirst);
+    QFETCH(bool, addedAfter);
+    QFETCH(bool, rewritten);
+    const QString path = listFile(QStringLiteral("PhotolistView"));
+    // Left in place only if the view does not write the list again.
+    const QByteArray untouched = be32(0);
+
+    auto view = makeView();
+    view->addFile(photo(0));
+    if (savedFirst) {
+        QVERIFY(view->saveList());
+        writeFile(path, untouched);
+    }
+    if (addedAfter)
+        view->addFile(photo(2));
+    view.reset();
+
+    QCOMPARE(readFile(path),
+             rewritten ? be32(2) + record(photo(0)) + record(photo(2)) : untouched);
 }
 
 void TestPhotoList::unwritableListFileWarns_data()

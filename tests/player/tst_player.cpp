@@ -44,6 +44,8 @@ private slots:
     void unplayableFile_data();
     void unplayableFile();
     void pauseResumesAndStopRewinds();
+    void playAfterTheEndStartsAgain_data();
+    void playAfterTheEndStartsAgain();
     void heldSliderStaysPut();
     void onlyDraggingSeeks();
     void rateChoice();
@@ -247,6 +249,37 @@ void TestPlayer::pauseResumesAndStopRewinds()
     QTRY_COMPARE(slider()->value(), 0);
     QCOMPARE(timeLabel()->text(), QStringLiteral("00:00 / 00:02"));
     QVERIFY(!controlButton(0)->isEnabled());
+}
+
+void TestPlayer::playAfterTheEndStartsAgain_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<int>("from");
+    QTest::newRow("play") << QString() << 0;
+    QTest::newRow("previous, then play") << QStringLiteral("previous") << 0;
+    QTest::newRow("a drag to 1 s, then play") << QStringLiteral("drag") << 1000;
+}
+
+void TestPlayer::playAfterTheEndStartsAgain()
+{
+    QFETCH(QString, before);
+    QFETCH(int, from);
+    QVERIFY(open(video25));
+
+    for (int round = 0; round < 2; ++round) {
+        QTRY_COMPARE_WITH_TIMEOUT(media()->mediaStatus(), QMediaPlayer::EndOfMedia, playTimeout);
+        QTRY_COMPARE(controls()->state(), QMediaPlayer::StoppedState);
+        if (before == "previous")
+            QTest::mouseClick(controlButton(1), Qt::LeftButton);
+        else if (before == "drag")
+            emit slider()->sliderMoved(1);
+        QTest::mouseClick(controlButton(2), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(media()->position() > from + 300, playTimeout);
+        QVERIFY2(media()->position() < 2000, qPrintable(QString::number(media()->position())));
+        QCOMPARE(media()->state(), QMediaPlayer::PlayingState);
+        QCOMPARE(media()->error(), QMediaPlayer::NoError);
+        QTRY_COMPARE(player->windowTitle(), video25);
+    }
 }
 
 void TestPlayer::heldSliderStaysPut()
