@@ -166,21 +166,27 @@ void TestCaptureThread::framesFlowInOrder()
 void TestCaptureThread::unplugAndPlugBack_data()
 {
     QTest::addColumn<int>("node");
-    QTest::addColumn<bool>("refusesNow");
+    QTest::addColumn<bool>("grantedBefore");
+    QTest::addColumn<bool>("grantedNow");
     QTest::addColumn<QSize>("delivered");
-    QTest::newRow("same index") << 0 << false << QSize(320, 240);
-    QTest::newRow("another index") << 3 << false << QSize(320, 240);
-    QTest::newRow("refuses the size now: its own") << 3 << true << QSize(160, 120);
+    QTest::newRow("same index") << 0 << true << true << QSize(320, 240);
+    QTest::newRow("another index") << 3 << true << true << QSize(320, 240);
+    QTest::newRow("refuses the size now: its own") << 3 << true << false << QSize(160, 120);
+    // A recording goes on at the size the camera gave, not the one asked for.
+    QTest::newRow("refused it before, grants it now: the size it gave")
+        << 3 << false << true << QSize(160, 120);
 }
 
 void TestCaptureThread::unplugAndPlugBack()
 {
     QFETCH(int, node);
-    QFETCH(bool, refusesNow);
+    QFETCH(bool, grantedBefore);
+    QFETCH(bool, grantedNow);
     QFETCH(QSize, delivered);
     CameraScript script;
     script.defaultSize = QSize(160, 120);
-    script.sizes = {QSize(320, 240)};
+    if (grantedBefore)
+        script.sizes = {QSize(320, 240)};
     fixture->addUsbCamera(0, vid, pid, "Microscope", QString(), "1-1");
     auto device = CameraBench::instance().plug(0, script);
     FrameQueue queue(5);
@@ -189,7 +195,7 @@ void TestCaptureThread::unplugAndPlugBack()
     DebugLog log;
     thread.start();
     QTRY_VERIFY_WITH_TIMEOUT(consumer.count() >= 3, 10000);
-    QCOMPARE(consumer.lastSize(), QSize(320, 240));
+    QCOMPARE(consumer.lastSize(), grantedBefore ? QSize(320, 240) : QSize(160, 120));
 
     CameraBench::instance().unplug(0);
     fixture->removeNode(0);
@@ -201,8 +207,8 @@ void TestCaptureThread::unplugAndPlugBack()
     }
     QVERIFY(log.count("reopen device #0") >= 3);
 
-    if (refusesNow) {
-        script.sizes.clear();
+    if (grantedNow != grantedBefore) {
+        script.sizes = grantedNow ? QVector<QSize>{QSize(320, 240)} : QVector<QSize>{};
         device->setScript(script);
     }
     const int sizeRequests = device->sizeRequests();
