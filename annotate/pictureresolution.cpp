@@ -4,9 +4,11 @@
 #include "magnification.h"
 #include "wholefile.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
+#include <QImageWriter>
 
 #include <cmath>
 #include <limits>
@@ -136,4 +138,26 @@ bool PictureResolution::writeImage(const QString &path, int dotsPerMetre)
     image.setDotsPerMeterX(dotsPerMetre);
     image.setDotsPerMeterY(dotsPerMetre);
     return saveImageFileAs(image, path, format);
+}
+
+bool PictureResolution::save(const QImage &image, const QString &path, int quality, QString *error)
+{
+    const QByteArray format = QFileInfo(path).suffix().toLower().toLatin1();
+    if (format != "jpg" && format != "jpeg")
+        return saveImageFile(image, path, quality, error);
+
+    const bool calibrated = isCalibrated(magnificationFromDotsPerMetre(image.dotsPerMeterX()));
+    const std::optional<JpegDensity> density = jpegDensity(image.dotsPerMeterX(), calibrated);
+    QBuffer encoded;
+    encoded.open(QIODevice::WriteOnly);
+    QImageWriter writer(&encoded, "jpeg");
+    writer.setQuality(quality);
+    if (!writer.write(image)) {
+        if (error)
+            *error = writer.errorString();
+        return false;
+    }
+    // Qt's own header stands when no density reads back on the right side.
+    const std::optional<QByteArray> bytes = density ? withDensity(encoded.data(), *density) : std::nullopt;
+    return replaceFileWhole(path, bytes.value_or(encoded.data()), error);
 }

@@ -2,6 +2,7 @@
 #define PICTURERESOLUTION_H
 
 #include <QByteArray>
+#include <QImage>
 #include <QString>
 #include <QtGlobal>
 
@@ -39,6 +40,14 @@ public:
 
     // False when the file could not be read as a picture or not be written.
     static bool write(const QString &path, float pixelsPerMetre, bool calibrated);
+
+    // Saves the image in the format of the path's suffix, whole or not at
+    // all, with its dots per metre as near as the file can carry them: a JPEG
+    // gets the JFIF density that reads back nearest, on the same side of
+    // calibration, where Qt's writer keeps whole dots per inch in 16 bits.
+    // On failure, error (when given) says why.
+    static bool save(const QImage &image, const QString &path, int quality = -1,
+                     QString *error = nullptr);
 
 private:
     static bool writeJpeg(const QString &path, int dotsPerMetre, bool calibrated);

@@ -25,6 +25,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsView>
 #include <QHBoxLayout>
@@ -40,6 +41,7 @@
 #include <QPdfWriter>
 #include <QPixmap>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QStatusBar>
 #include <QToolBar>
@@ -82,7 +84,8 @@ const char *const copiedFilesType = "x-special/gnome-copied-files";
 QString magnificationPrompt()
 {
     return PreviewWindow::tr("Input accurate magnification; otherwise measurement value will not be "
-                             "correct!\n\n Set magnification:(1.00~9999.99)");
+                             "correct!\n\n Set magnification:(1.00~%1)")
+        .arg(maximumMagnification, 0, 'f', 2);
 }
 
 } // namespace
@@ -248,10 +251,7 @@ void PreviewWindow::createToolBars()
     magnificationEdit->setFixedWidth(magnificationWidth);
     magnificationLabel->setBuddy(magnificationEdit);
     connect(magnificationEdit, &QLineEdit::textChanged, this, &PreviewWindow::doChangeMagnification);
-    // A value that does not work shows the magnification again.
-    connect(magnificationEdit, &QLineEdit::editingFinished, this, [this] {
-        MagnificationChanged(float(scene->calibration()->magnification));
-    });
+    connect(magnificationEdit, &QLineEdit::editingFinished, this, &PreviewWindow::finishMagnificationEdit);
     connect(GlobalSettings::instance(), &GlobalSettings::MagnificationChanged, this,
             &PreviewWindow::SysMagnificationChanged);
     connect(scene, &DiagramScene::localMagnificationChanged, this, &PreviewWindow::MagnificationChanged);
@@ -421,7 +421,7 @@ QMenu *PreviewWindow::createUnitsMenu()
     auto *menu = new QMenu(tr("Set Units"), this);
     auto *group = new QActionGroup(menu);
     for (const MeasureUnit unit : {UnitMillimetre, UnitCentimetre, UnitPixel, UnitInch}) {
-        QAction *entry = addMenuAction(menu, unitName(unit), int(unit), group, true);
+        QAction *entry = addMenuAction(menu, tr(qPrintable(unitName(unit))), int(unit), group, true);
         entry->setChecked(unit == styles.measureStyle.unit);
     }
     connect(group, &QActionGroup::triggered, this, &PreviewWindow::unitChanged);
@@ -535,8 +535,12 @@ void PreviewWindow::handleFontChange()
     DrawingStyle *style = styleOf(action);
     if (!style)
         return;
+    // The family the labels are drawn with: the style's own may not be
+    // installed under its name, and the dialog would open on another.
+    QFont drawn = style->font;
+    drawn.setFamily(QFontInfo(style->font).family());
     bool ok = false;
-    const QFont font = QFontDialog::getFont(&ok, style->font, this);
+    const QFont font = QFontDialog::getFont(&ok, drawn, this);
     if (!ok)
         return;
     style->font = font;
@@ -608,12 +612,21 @@ void PreviewWindow::showPicture(const QString &path)
 
 void PreviewWindow::MagnificationChanged(float mag)
 {
+    // Whatever the user was typing gives way to a value set from elsewhere.
+    editStart.reset();
     magnificationEdit->setText(magnificationText(mag, tr("None")));
     scene->refreshMeasurements();
 }
 
 void PreviewWindow::doChangeMagnification(const QString &text)
 {
+    // Typing applies every value on the way; what held before is kept, to
+    // come back if the value the edit ends on does not work.
+    if (magnificationEdit->isModified() && !editStart) {
+        const ScaleCalibration *calibration = scene->calibration();
+        editStart = EditStart{calibration->magnification, calibration->pixelsPerMetre,
+                              magnificationChangedHere};
+    }
     bool ok = false;
     const double value = text.toDouble(&ok);
     if (!ok || !isAcceptedMagnification(value) || !pictureReadable)
@@ -621,6 +634,21 @@ void PreviewWindow::doChangeMagnification(const QString &text)
     if (!readingPicture && value != scene->calibration()->magnification)
         magnificationChangedHere = true;
     scene->setMagnification(value);
+}
+
+void PreviewWindow::finishMagnificationEdit()
+{
+    bool ok = false;
+    const double value = magnificationEdit->text().toDouble(&ok);
+    if (editStart && !(ok && isAcceptedMagnification(value))) {
+        ScaleCalibration *calibration = scene->calibration();
+        calibration->magnification = editStart->magnification;
+        calibration->pixelsPerMetre = editStart->pixelsPerMetre;
+        magnificationChangedHere = editStart->changedHere;
+    }
+    // Shown as it stands, without applying it again from the three decimals.
+    const QSignalBlocker blocker(magnificationEdit);
+    MagnificationChanged(float(scene->calibration()->magnification));
 }
 
 void PreviewWindow::SysMagnificationChanged(float)
@@ -697,6 +725,13 @@ QImage PreviewWindow::renderImage() const
 {
     const QRectF area = scene->sceneRect();
     QImage image(int(area.width()), int(area.height()), QImage::Format_ARGB32_Premultiplied);
+    // The picture's pixels, so its calibration goes along.
+    const ScaleCalibration *calibration = scene->calibration();
+    if (const std::optional<int> dots = PictureResolution::dotsPerMetre(
+            calibration->pixelsPerMetre, isCalibrated(calibration->magnification))) {
+        image.setDotsPerMeterX(*dots);
+        image.setDotsPerMeterY(*dots);
+    }
     // Where the picture does not cover the image, it stays clear.
     image.fill(Qt::transparent);
     QPainter painter(&image);
@@ -712,7 +747,7 @@ bool PreviewWindow::saveImage(const QString &caption, const QString &filter)
     if (name.isEmpty())
         return false;
     name = withFilterSuffix(name, chosenFilter.isEmpty() ? filter : chosenFilter);
-    if (saveImageFile(renderImage(), name))
+    if (PictureResolution::save(renderImage(), name))
         return true;
     QMessageBox::warning(this, tr("Save image"),
                          tr("The image could not be saved as %1.").arg(QDir::toNativeSeparators(name)));
@@ -800,9 +835,9 @@ void PreviewWindow::page(int step)
 
 bool PreviewWindow::loadPicture(const QString &path)
 {
-    if (!QFile::exists(path) || !settleAnnotations())
+    finishMagnificationEdit();
+    if (!QFile::exists(path) || !settleAnnotations() || !writeBackMagnification())
         return false;
-    writeBackMagnification();
     // Ends the tools and the drawing in progress before their items go.
     scene->clearPicture();
     leaveMap();
@@ -812,14 +847,19 @@ bool PreviewWindow::loadPicture(const QString &path)
     return true;
 }
 
-void PreviewWindow::writeBackMagnification()
+bool PreviewWindow::writeBackMagnification()
 {
     if (!magnificationChangedHere || !pictureReadable)
-        return;
-    const ScaleCalibration *calibration = scene->calibration();
-    PictureResolution::write(picturePath, calibration->pixelsPerMetre,
-                             isCalibrated(calibration->magnification));
+        return true;
+    // Tried once: after the report, the window goes on when asked again.
     magnificationChangedHere = false;
+    const ScaleCalibration *calibration = scene->calibration();
+    if (PictureResolution::write(picturePath, calibration->pixelsPerMetre,
+                                 isCalibrated(calibration->magnification)))
+        return true;
+    statusBar()->showMessage(tr("The magnification could not be written into %1.")
+                                 .arg(QDir::toNativeSeparators(picturePath)));
+    return false;
 }
 
 void PreviewWindow::enterMap()
@@ -838,11 +878,11 @@ void PreviewWindow::leaveMap()
 void PreviewWindow::closeEvent(QCloseEvent *event)
 {
     DrawingStyleFile(GlobalSettings::instance()->penStyleFile).write(styles);
-    if (!settleAnnotations()) {
+    finishMagnificationEdit();
+    if (!settleAnnotations() || !writeBackMagnification()) {
         event->ignore();
         return;
     }
-    writeBackMagnification();
     leaveMap();
     event->accept();
 }

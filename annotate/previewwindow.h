@@ -114,7 +114,12 @@ private:
     QImage renderImage() const;
     bool saveImage(const QString &caption, const QString &filter);
     void applyPictureMagnification(double magnification);
-    void writeBackMagnification();
+    // Ends a typed edit: a value that does not work puts back what held
+    // before the edit began.
+    void finishMagnificationEdit();
+    // False, said in the status bar, when the file could not take the
+    // magnification given here.
+    bool writeBackMagnification();
     void enterMap();
     void leaveMap();
 
@@ -153,6 +158,14 @@ private:
     bool readingPicture = false;
     // Only a magnification the user gave the picture here is written back.
     bool magnificationChangedHere = false;
+    // The calibration as it stood when the user began typing into the field.
+    struct EditStart
+    {
+        double magnification;
+        float pixelsPerMetre;
+        bool changedHere;
+    };
+    std::optional<EditStart> editStart;
 };
 
 #endif

@@ -12,6 +12,7 @@
 #include "magnification.h"
 #include "maglineedit.h"
 #include "mytimer.h"
+#include "pictureresolution.h"
 #include "processingthread.h"
 #include "waitcursor.h"
 
@@ -28,6 +29,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QSignalBlocker>
 #include <QStatusBar>
@@ -224,6 +226,12 @@ void MainWindow::resizeEvent(QResizeEvent *event)
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    // The other windows first: one that stays open (its question cancelled,
+    // its save failed) keeps this one, with its camera and recording.
+    if (!closeOtherWindows()) {
+        event->ignore();
+        return;
+    }
     GlobalSettings::instance()->saveSettings();
     doCaptureVideo(false);
     stopEngine();
@@ -232,7 +240,20 @@ void MainWindow::closeEvent(QCloseEvent *event)
     ui->PhotolistView->saveList();
     ui->VideolistView->saveList();
     event->accept();
-    QApplication::closeAllWindows();
+}
+
+bool MainWindow::closeOtherWindows()
+{
+    QList<QPointer<QWidget>> windows;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window != this)
+            windows.append(window);
+    }
+    for (const QPointer<QWidget> &window : qAsConst(windows)) {
+        if (window && window->isVisible() && !window->close())
+            return false;
+    }
+    return true;
 }
 
 // The engine finishes a file still open; its report, and any other report
@@ -488,7 +509,7 @@ void MainWindow::doCapturePhoto()
 bool MainWindow::savePhoto(const QImage &image, const QString &path, int quality)
 {
     QString error;
-    if (saveImageFile(image, path, quality, &error))
+    if (PictureResolution::save(image, path, quality, &error))
         return true;
     QMessageBox::warning(this, QString(), tr("Cannot write file %1: %2.").arg(path, error),
                          QMessageBox::Ok);
@@ -670,7 +691,7 @@ void MainWindow::doChangeSysMagnification(QString text)
         return;
     bool ok = false;
     const float value = text.toFloat(&ok);
-    if (ok && isCalibrated(value) && isCarriedByPhotos(value)) {
+    if (ok && isAcceptedMagnification(value)) {
         GlobalSettings::instance()->setSystemMagnification(value);
     } else {
         magEdit->setText(tr("None"));

@@ -88,6 +88,8 @@ private:
     void startEngine(const QSize &captureSize, int vid, int pid);
     void disconnectCamera();
     void stopEngine();
+    // Asks every other window to close; false when one of them stays.
+    bool closeOtherWindows();
     void clearFrameQueue();
     void updateCaptureSize();
     void applyMagnification(QImage *image) const;

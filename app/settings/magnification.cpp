@@ -33,7 +33,7 @@ bool isCarriedByPhotos(double magnification)
 {
     if (!std::isfinite(magnification))
         return false;
-    return !isCalibrated(magnification) || dotsPerMetreFromMagnification(magnification).has_value();
+    return !isCalibrated(magnification) || magnification <= maximumMagnification;
 }
 
 std::optional<int> dotsPerMetreFromMagnification(double magnification, double base)
@@ -47,7 +47,7 @@ std::optional<int> dotsPerMetreFromMagnification(double magnification, double ba
 int photoDotsPerMetre(double magnification)
 {
     const std::optional<int> dots =
-        isCalibrated(magnification) ? dotsPerMetreFromMagnification(magnification) : std::nullopt;
+        isAcceptedMagnification(magnification) ? dotsPerMetreFromMagnification(magnification) : std::nullopt;
     return dots ? *dots : *dotsPerMetreFromMagnification(0.5);
 }
 

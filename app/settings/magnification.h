@@ -24,16 +24,17 @@ double magnificationFromDotsPerMetre(double dotsPerMetre, int dpi = standardDpi)
 // Below 1 means no magnification, shown as "None".
 bool isCalibrated(double magnification);
 
-// The largest magnification a user can give a picture.
-constexpr double maximumMagnification = 9999.99;
+// The largest magnification a photo can carry, in two decimals: a JPEG holds
+// at most 65535 dots per centimetre, which the nearest density of a photo's
+// standard dots per metre reaches at 1733.75 (it reads back as 1733.946).
+constexpr double maximumMagnification = 1733.75;
 
 // A magnification a user may give a picture or the capture: from 1 to the
 // largest; nothing that is not finite.
 bool isAcceptedMagnification(double magnification);
 
-// A number a photo can carry: finite, and when calibrated, with dots per
-// metre that a picture file holds. Any other value counts as one that does
-// not convert.
+// A number a photo can carry: finite, and when calibrated, no larger than
+// the largest. Any other value counts as one that does not convert.
 bool isCarriedByPhotos(double magnification);
 
 // The whole dots per metre of a magnification against a base (rounded half
@@ -43,7 +44,7 @@ std::optional<int> dotsPerMetreFromMagnification(double magnification,
                                                  double base = standardDotsPerMetre);
 
 // The dots per metre a new photo carries: the magnification's, or half the
-// standard when it has none (or none that a file can carry), which marks a
+// standard when it has none (or none that a photo can carry), which marks a
 // photo taken without magnification.
 int photoDotsPerMetre(double magnification);
 

@@ -119,6 +119,8 @@ void TestMagDialog::typing_data()
     QTest::newRow("pixel") << "C" << int(UnitPixel) << 50.0 << "10" << "500.00" << true;
     QTest::newRow("larger than the line gives") << "C" << int(UnitMillimetre) << 0.99 << "30" << "None"
                                                 << false;
+    QTest::newRow("just below the largest") << "C" << int(UnitPixel) << 50.0 << "2.9" << "1724.14" << true;
+    QTest::newRow("more than a photo carries") << "C" << int(UnitPixel) << 50.0 << "2.5" << "2000.00" << false;
     QTest::newRow("beyond the largest") << "C" << int(UnitPixel) << 50.0 << "0.1" << "50000.00" << false;
     QTest::newRow("zero") << "C" << int(UnitMillimetre) << 0.99 << "0" << "None" << false;
     QTest::newRow("below the smallest") << "C" << int(UnitMillimetre) << 0.99 << "0.05" << "None" << false;

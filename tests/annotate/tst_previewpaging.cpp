@@ -1,5 +1,6 @@
 #include "globalsettings.h"
 #include "magnification.h"
+#include "filesizelimit.h"
 #include "measureline.h"
 #include "photorecord.h"
 #include "previewrig.h"
@@ -67,6 +68,9 @@ private slots:
     void saving_data();
     void saving();
     void failedSaveIsReported();
+    void savedCopyKeepsTheCalibration_data();
+    void savedCopyKeepsTheCalibration();
+    void failedWriteBackIsReported();
     void otherSaves_data();
     void otherSaves();
     void clearWhereThePictureIsClear();
@@ -477,6 +481,58 @@ void TestPreviewPaging::failedSaveIsReported()
     rig->action("Save")->trigger();
     QTRY_COMPARE(texts, QStringList({"The image could not be saved as " + rig->path("out.xyz") + "."}));
     QVERIFY(!QFile::exists(rig->path("out.xyz")));
+}
+
+void TestPreviewPaging::savedCopyKeepsTheCalibration_data()
+{
+    QTest::addColumn<int>("dotsPerMetre");
+    QTest::addColumn<QString>("saved");
+    QTest::newRow("jpg of a photo taken at 50") << 189000 << "out.jpg";
+    QTest::newRow("png of a photo taken at 50") << 189000 << "out.png";
+    QTest::newRow("tif of a photo taken at 50") << 189000 << "out.tif";
+    // Beyond the whole dots per inch that Qt's JPEG writer keeps.
+    QTest::newRow("jpg of a photo taken at 1000") << 3780000 << "out.jpg";
+    QTest::newRow("bmp of a photo without magnification") << 1890 << "out.bmp";
+}
+
+// The saved image has the picture's pixels, and so measures as the picture.
+void TestPreviewPaging::savedCopyKeepsTheCalibration()
+{
+    QFETCH(int, dotsPerMetre);
+    QFETCH(QString, saved);
+    rig->addPhoto("a.jpg", dotsPerMetre);
+    QVERIFY(rig->open(0));
+    annotate();
+    ModalAnswerer answerer({PreviewRig::saveAs(rig->path(saved))});
+    rig->action("Save")->trigger();
+    QVERIFY(answerer.done());
+    const QImage copy = readPicture(rig->path(saved));
+    QCOMPARE(copy.size(), QSize(320, 240));
+    // As near as the format keeps it: TIFF, as Qt writes it, in whole dots per inch.
+    const double kept = magnificationFromDotsPerMetre(copy.dotsPerMeterX());
+    const double shown = rig->scene()->calibration()->magnification;
+    QCOMPARE(isCalibrated(kept), isCalibrated(shown));
+    QVERIFY2(qAbs(kept - (isCalibrated(shown) ? shown : 0.0)) < 0.005, qPrintable(QString::number(kept, 'f', 4)));
+}
+
+// As on a full disk: the window says so and stays once, the photo as it was.
+void TestPreviewPaging::failedWriteBackIsReported()
+{
+    const QString path = rig->addPhoto("a.jpg", 189000);
+    const QByteArray before = readFile(path);
+    QVERIFY(rig->open(0));
+    rig->field()->selectAll();
+    QTest::keyClicks(rig->field(), "25");
+    QTest::keyClick(rig->field(), Qt::Key_Return);
+    {
+        const FileSizeLimit full(before.size() / 2);
+        QVERIFY(!rig->window->close());
+    }
+    QCOMPARE(rig->window->statusBar()->currentMessage(),
+             "The magnification could not be written into " + path + ".");
+    QCOMPARE(readFile(path), before);
+    QVERIFY(rig->close());
+    QCOMPARE(readFile(path), before);
 }
 
 void TestPreviewPaging::otherSaves_data()

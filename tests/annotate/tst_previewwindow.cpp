@@ -1,4 +1,5 @@
 #include "drawingstylefile.h"
+#include "drawingstyles.h"
 #include "globalsettings.h"
 #include "magnification.h"
 #include "measureline.h"
@@ -16,6 +17,9 @@
 #include <QComboBox>
 #include <QSpinBox>
 #include <QFile>
+#include <QFontDialog>
+#include <QFontInfo>
+#include <QTranslator>
 #include <QGraphicsView>
 #include <QInputDialog>
 #include <QLabel>
@@ -80,6 +84,8 @@ private slots:
     void toolSelection_data();
     void toolSelection();
     void styleCommandsAreKept();
+    void fontDialogOpensOnTheDrawnFont();
+    void unitNamesAreTranslated();
     void zoom_data();
     void zoom();
     void readBack_data();
@@ -293,6 +299,52 @@ void TestPreviewWindow::styleCommandsAreKept()
     QVERIFY(rig->action("inch")->isChecked());
 }
 
+// The style's family may not be installed under its name: the dialog opens
+// on the one the labels are drawn with, and OK keeps them looking the same.
+void TestPreviewWindow::fontDialogOpensOnTheDrawnFont()
+{
+    rig->addPhoto("a.jpg");
+    QVERIFY(rig->open(0));
+    const DrawingStyles defaults = DrawingStyles::withoutFile();
+    QFont offered;
+    ModalAnswerer answerer({ModalAnswerer::on<QFontDialog>([&offered](QFontDialog *dialog) {
+        offered = dialog->currentFont();
+        dialog->accept();
+    })});
+    rig->action("Choose Font")->trigger();
+    QVERIFY(answerer.done());
+    const QFont drawn = defaults.measureStyle.font;
+    QCOMPARE(offered.family(), QFontInfo(drawn).family());
+    QCOMPARE(offered.pointSize(), drawn.pointSize());
+    QCOMPARE(offered.weight(), drawn.weight());
+
+    QVERIFY(rig->close());
+    const DrawingStyles stored = DrawingStyleFile(GlobalSettings::instance()->penStyleFile).read();
+    for (const QFont &font : {stored.measureStyle.font, stored.textStyle.font}) {
+        QCOMPARE(QFontInfo(font).family(), QFontInfo(drawn).family());
+        QCOMPARE(font.pointSize(), drawn.pointSize());
+    }
+}
+
+void TestPreviewWindow::unitNamesAreTranslated()
+{
+    class Brackets : public QTranslator
+    {
+    public:
+        bool isEmpty() const override { return false; }
+        QString translate(const char *context, const char *source, const char *, int) const override
+        {
+            return QByteArray(context) == "PreviewWindow" ? QStringLiteral("[%1]").arg(source) : QString();
+        }
+    } brackets;
+    QCoreApplication::installTranslator(&brackets);
+    rig->addPhoto("a.jpg");
+    QVERIFY(rig->open(0));
+    QCoreApplication::removeTranslator(&brackets);
+    QCOMPARE(texts(rig->action("[Set Units]")->menu()->actions()),
+             QStringList({"[mm]", "[cm]", "[pixel]", "[inch]"}));
+}
+
 void TestPreviewWindow::zoom_data()
 {
     QTest::addColumn<int>("value");
@@ -349,39 +401,52 @@ void TestPreviewWindow::readBack()
 
 void TestPreviewWindow::typedMagnification_data()
 {
+    QTest::addColumn<int>("dotsPerMetre");    // of the photo
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("shown");    // once typing is finished
     QTest::addColumn<double>("magnification");
-    QTest::newRow("25") << "25" << "25.000" << 25.0;
-    QTest::newRow("decimals") << "12.5" << "12.500" << 12.5;
-    QTest::newRow("largest") << "9999.99" << "9999.990" << 9999.99;
-    QTest::newRow("beyond the largest") << "10000" << "1000.000" << 1000.0;
-    QTest::newRow("zero") << "0" << "None" << 0.0;
-    QTest::newRow("inf") << "inf" << "None" << 0.0;
-    QTest::newRow("nan") << "nan" << "None" << 0.0;
-    QTest::newRow("letters") << "abc" << "None" << 0.0;
-    QTest::newRow("empty") << "" << "None" << 0.0;
+    QTest::addColumn<bool>("kept");    // the calibration the photo opened with
+    QTest::newRow("25") << 1890 << "25" << "25.000" << 25.0 << false;
+    QTest::newRow("decimals") << 1890 << "12.5" << "12.500" << 12.5 << false;
+    QTest::newRow("largest") << 1890 << "1733.75" << "1733.750" << 1733.75 << false;
+    // Each value on the way was applied; none of them stays.
+    QTest::newRow("beyond the largest") << 1890 << "1733.76" << "None" << 0.0 << true;
+    QTest::newRow("12000") << 1890 << "12000" << "None" << 0.0 << true;
+    QTest::newRow("1e9") << 1890 << "1e9" << "None" << 0.0 << true;
+    QTest::newRow("12000 on a photo taken at 50") << 189000 << "12000" << "50.006" << 50.006 << true;
+    QTest::newRow("1e9 on a photo taken at 50") << 189000 << "1e9" << "50.006" << 50.006 << true;
+    QTest::newRow("zero") << 1890 << "0" << "None" << 0.0 << true;
+    QTest::newRow("inf") << 1890 << "inf" << "None" << 0.0 << true;
+    QTest::newRow("nan") << 1890 << "nan" << "None" << 0.0 << true;
+    QTest::newRow("letters") << 1890 << "abc" << "None" << 0.0 << true;
+    QTest::newRow("empty") << 1890 << "" << "None" << 0.0 << true;
+    QTest::newRow("empty on a photo taken at 50") << 189000 << "" << "50.006" << 50.006 << true;
 }
 
 void TestPreviewWindow::typedMagnification()
 {
+    QFETCH(int, dotsPerMetre);
     QFETCH(QString, typed);
     QFETCH(QString, shown);
     QFETCH(double, magnification);
-    rig->addPhoto("a.png", 1890);
+    QFETCH(bool, kept);
+    const QString path = rig->addPhoto("a.jpg", dotsPerMetre);
+    const QByteArray before = readFile(path);
     QVERIFY(rig->open(0));
+    const ScaleCalibration *calibration = rig->scene()->calibration();
+    const float opened = calibration->pixelsPerMetre;
     QLineEdit *field = rig->field();
     field->selectAll();
     QTest::keyClicks(field, typed);
     QTest::keyClick(field, Qt::Key_Return);
-    // What does not work leaves the calibration, and the field shows it again.
+    // What does not work puts back what held before, and the field shows it.
     QCOMPARE(field->text(), shown);
-    const ScaleCalibration *calibration = rig->scene()->calibration();
     QCOMPARE(calibration->magnification, magnification);
-    if (isCalibrated(magnification))
-        QCOMPARE(calibration->pixelsPerMetre, float(magnification * ScaleCalibration::baseResolution()));
-    else
-        QCOMPARE(calibration->pixelsPerMetre, 1890.0f);
+    QCOMPARE(calibration->pixelsPerMetre,
+             kept ? opened : float(magnification * ScaleCalibration::baseResolution()));
+    // Only a value that stands reaches the photo.
+    QVERIFY(rig->close());
+    QCOMPARE(readFile(path) == before, kept);
 }
 
 void TestPreviewWindow::magnificationCommands()
@@ -394,7 +459,8 @@ void TestPreviewWindow::magnificationCommands()
         return ModalAnswerer::on<QInputDialog>([value, title](QInputDialog *dialog) {
             *title = dialog->windowTitle();
             QCOMPARE(dialog->doubleMinimum(), 1.0);
-            QCOMPARE(dialog->doubleMaximum(), 9999.99);
+            QCOMPARE(dialog->doubleMaximum(), 1733.75);
+            QVERIFY(dialog->labelText().endsWith("(1.00~1733.75)"));
             QCOMPARE(dialog->doubleDecimals(), 2);
             dialog->setDoubleValue(value);
             dialog->accept();

@@ -127,24 +127,28 @@ QString TestMainWindowCapture::takePhoto(const QString &magnification)
 void TestMainWindowCapture::photo_data()
 {
     QTest::addColumn<QString>("magnification");
-    QTest::addColumn<double>("factor");
-    QTest::newRow("None") << "None" << 0.5;
-    QTest::newRow("1") << "1" << 1.0;
-    QTest::newRow("2.5") << "2.5" << 2.5;
+    QTest::addColumn<QString>("density");    // as ImageMagick reads the file's header
+    QTest::newRow("None") << "None" << "48|48|PixelsPerInch";
+    // 96 per inch would read back as just below 1, no magnification.
+    QTest::newRow("1") << "1" << "38|38|PixelsPerCentimeter";
+    QTest::newRow("2.5") << "2.5" << "240|240|PixelsPerInch";
+    // Beyond the 65535 per inch that Qt's writer wraps around.
+    QTest::newRow("1000, beyond whole dots per inch") << "1000" << "37800|37800|PixelsPerCentimeter";
+    QTest::newRow("largest") << "1733.75" << "65535|65535|PixelsPerCentimeter";
     // Typed and not left: no photo can carry these.
-    QTest::newRow("1e9") << "1e9" << 0.5;
-    QTest::newRow("inf") << "inf" << 0.5;
-    QTest::newRow("nan") << "nan" << 0.5;
+    QTest::newRow("beyond the largest") << "2000" << "48|48|PixelsPerInch";
+    QTest::newRow("1e9") << "1e9" << "48|48|PixelsPerInch";
+    QTest::newRow("inf") << "inf" << "48|48|PixelsPerInch";
+    QTest::newRow("nan") << "nan" << "48|48|PixelsPerInch";
 }
 
 void TestMainWindowCapture::photo()
 {
     QFETCH(QString, magnification);
-    QFETCH(double, factor);
+    QFETCH(QString, density);
     QVERIFY(rig->startCamera());
     // The screen is not the standard one; photos carry the standard all the same.
     QCOMPARE(rig->frame()->logicalDpiX(), 120);
-    const int base = standardDotsPerMetre;
 
     const int rows = rig->list("PhotolistView")->model()->rowCount();
     const QString early = captureName();
@@ -157,13 +161,10 @@ void TestMainWindowCapture::photo()
     QCOMPARE(rig->list("PhotolistView")->model()->rowCount(), rows + 1);
     QCOMPARE(rig->list("PhotolistView")->records.last()->filePath, path);
 
-    const int stored = int(base * factor + 0.5);
-    const int dpi = qRound(stored * 0.0254);
     const QImage saved(path);
     QCOMPARE(saved.size(), QSize(640, 480));
-    QCOMPARE(qRound(saved.dotsPerMeterX() * 0.0254), dpi);
-    QCOMPARE(qRound(saved.dotsPerMeterY() * 0.0254), dpi);
-    QCOMPARE(identify(path), QString("%1|%1|PixelsPerInch").arg(dpi));
+    QCOMPARE(saved.dotsPerMeterY(), saved.dotsPerMeterX());
+    QCOMPARE(identify(path), density);
 }
 
 void TestMainWindowCapture::photoWithoutFrame()
@@ -250,14 +251,14 @@ void TestMainWindowCapture::foldersThatCannotBeUsed()
 void TestMainWindowCapture::magnificationRoundTrip_data()
 {
     QTest::addColumn<QString>("magnification");
-    for (const char *m : {"1.5", "2.5", "10", "50", "123.456", "500", "682"})
+    for (const char *m : {"1", "1.5", "2.5", "10", "50", "123.456", "500", "682", "683", "1234", "1733.75"})
         QTest::newRow(m) << m;
 }
 
 // Photos carry 3780 dots per metre per unit of magnification, a little above
 // the exact 96 dots per inch they are read against; and a JPEG keeps whole
-// dots per inch, so the magnification comes back to within half a dot per
-// inch of that, about 0.005.
+// dots per inch or per centimetre, so the magnification comes back to within
+// about 0.005, or 0.01 % where that is more.
 void TestMainWindowCapture::magnificationRoundTrip()
 {
     QFETCH(QString, magnification);
@@ -266,7 +267,8 @@ void TestMainWindowCapture::magnificationRoundTrip()
     const double readBack = magnificationFromDotsPerMetre(QImage(path).dotsPerMeterX());
     const double expected =
         magnificationFromDotsPerMetre(magnification.toDouble() * standardDotsPerMetre);
-    QVERIFY2(qAbs(readBack - expected) < 0.006, qPrintable(QString::number(readBack, 'f', 5)));
+    QVERIFY2(qAbs(readBack - expected) < qMax(0.006, expected * 1e-4),
+             qPrintable(QString::number(readBack, 'f', 5)));
 }
 
 void TestMainWindowCapture::dateTimeReachesTheEngine()

@@ -5,6 +5,7 @@
 #include "photoview.h"
 #include "previewrig.h"
 #include "previewwindow.h"
+#include "scriptedcamera.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -25,7 +26,8 @@ private slots:
     void init();
     void cleanup();
     void photoTakenOpensForMeasuring();
-    void previewStaysWhenTheMainWindowGoes();
+    void cancelKeepsTheMainWindow();
+    void previewStaysWhenTheListGoes();
 
 private:
     QString takePhoto(const QString &magnification);
@@ -95,7 +97,37 @@ void TestMainWindowPreview::photoTakenOpensForMeasuring()
     QVERIFY(photos()->openWindows.isEmpty());
 }
 
-void TestMainWindowPreview::previewStaysWhenTheMainWindowGoes()
+// Cancel in a preview's question calls the whole close off.
+void TestMainWindowPreview::cancelKeepsTheMainWindow()
+{
+    QVERIFY(rig->startCamera());
+    QVERIFY(!takePhoto("0").isEmpty());
+    rig->doubleClickEntry("PhotolistView", "phototab", 0);
+    QPointer<PreviewWindow> preview = openPreviews().first();
+    QVERIFY(preview);
+    preview->findChild<QGraphicsView *>()->scene()->addRect(10, 10, 20, 20);
+
+    {
+        ModalAnswerer answerer({PreviewRig::answer(QMessageBox::Cancel)});
+        QVERIFY(!rig->window()->close());
+        QVERIFY(answerer.done());
+    }
+    QVERIFY(rig->window()->isVisible());
+    QVERIFY(preview && preview->isVisible());
+    // The camera goes on.
+    const auto device = CameraBench::instance().device(0);
+    const int delivered = device->framesDelivered();
+    QTRY_VERIFY_WITH_TIMEOUT(device->framesDelivered() > delivered + 3, 10000);
+    QVERIFY(!takePhoto("0").isEmpty());
+
+    // Asked again, it closes as usual.
+    ModalAnswerer answerer({PreviewRig::answer(QMessageBox::Discard)});
+    QVERIFY(rig->window()->close());
+    QVERIFY(answerer.done());
+    QTRY_VERIFY(preview.isNull());
+}
+
+void TestMainWindowPreview::previewStaysWhenTheListGoes()
 {
     QVERIFY(rig->startCamera());
     QVERIFY(!takePhoto("0").isEmpty());
@@ -103,24 +135,13 @@ void TestMainWindowPreview::previewStaysWhenTheMainWindowGoes()
     rig->doubleClickEntry("PhotolistView", "phototab", 0);
     QPointer<PreviewWindow> preview = openPreviews().first();
     QVERIFY(preview);
-    QGraphicsScene *scene = preview->findChild<QGraphicsView *>()->scene();
-    scene->addRect(10, 10, 20, 20);
+    preview->findChild<QGraphicsView *>()->scene()->addRect(10, 10, 20, 20);
 
-    // Kept open by the user's answer while the main window goes.
-    {
-        ModalAnswerer answerer({ModalAnswerer::on<QMessageBox>([](QMessageBox *box) {
-            box->button(QMessageBox::Cancel)->click();
-        })});
-        rig->window()->close();
-        QVERIFY(answerer.done());
-    }
     rig->destroyWindow();
     QVERIFY(preview);
     // Nothing left to page through; it closes as usual.
     QMetaObject::invokeMethod(preview, "nextPic");
-    ModalAnswerer answerer({ModalAnswerer::on<QMessageBox>([](QMessageBox *box) {
-        box->button(QMessageBox::Discard)->click();
-    })});
+    ModalAnswerer answerer({PreviewRig::answer(QMessageBox::Discard)});
     QVERIFY(preview->close());
     QTRY_VERIFY(preview.isNull());
 }

@@ -84,8 +84,9 @@ void TestMainWindowView::typedMagnification_data()
     QTest::newRow("1e9") << "1e9" << "None" << 7.0f << 0;
     QTest::newRow("inf") << "inf" << "None" << 7.0f << 0;
     QTest::newRow("nan") << "nan" << "None" << 7.0f << 0;
-    QTest::newRow("568200: past the int range") << "568200" << "None" << 7.0f << 0;
-    QTest::newRow("500000: within it") << "500000" << "500000.000" << 500000.0f << 1;
+    QTest::newRow("2000") << "2000" << "None" << 7.0f << 0;
+    QTest::newRow("beyond the largest") << "1733.76" << "None" << 7.0f << 0;
+    QTest::newRow("largest") << "1733.75" << "1733.750" << 1733.75f << 1;
 }
 
 void TestMainWindowView::typedMagnification()

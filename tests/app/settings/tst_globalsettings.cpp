@@ -316,6 +316,10 @@ void TestGlobalSettings::storedValuesThatCannotBeUsed_data()
         << "SystemMagnification" << QVariant(1e9f) << false << false << 0.0f;
     QTest::newRow("magnification 2e6") << "SystemMagnification" << QVariant("2e6") << false << false
                                        << 0.0f;
+    QTest::newRow("magnification 2000") << "SystemMagnification" << QVariant("2000") << false << false
+                                        << 0.0f;
+    QTest::newRow("magnification at the largest") << "SystemMagnification" << QVariant("1733.75") << false
+                                                  << false << 1733.75f;
     QTest::newRow("magnification 50") << "SystemMagnification" << QVariant("50") << false << false
                                       << 50.0f;
 }

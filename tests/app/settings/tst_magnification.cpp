@@ -107,8 +107,9 @@ void TestMagnification::accepted_data()
     QTest::addColumn<bool>("accepted");
     QTest::newRow("1") << 1.0 << true;
     QTest::newRow("50.006") << 50.006 << true;
-    QTest::newRow("largest") << 9999.99 << true;
-    QTest::newRow("beyond the largest") << 10000.0 << false;
+    QTest::newRow("largest") << 1733.75 << true;
+    QTest::newRow("beyond the largest") << 1733.76 << false;
+    QTest::newRow("2000") << 2000.0 << false;
     QTest::newRow("below 1") << 0.99 << false;
     QTest::newRow("zero") << 0.0 << false;
     QTest::newRow("inf") << std::numeric_limits<double>::infinity() << false;
@@ -131,6 +132,8 @@ void TestMagnification::photo_data()
     QTest::newRow("exactly 1") << 1.0 << 3780;
     QTest::newRow("2.5") << 2.5 << 9450;
     QTest::newRow("50") << 50.0 << 189000;
+    QTest::newRow("largest") << 1733.75 << 6553575;
+    QTest::newRow("beyond the largest") << 1733.76 << 1890;
     QTest::newRow("too large for a file") << 1e9 << 1890;
     QTest::newRow("inf") << double(std::numeric_limits<float>::infinity()) << 1890;
     QTest::newRow("nan") << std::nan("") << 1890;
