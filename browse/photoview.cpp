@@ -174,6 +174,9 @@ bool PhotoView::appendItem(PhotoRecord *record)
     const QIcon icon = hasThumbnail ? QIcon(new ThumbnailIconEngine(thumbnail)) : QIcon();
     auto *item = new QStandardItem(icon, QFileInfo(path).fileName());
     item->setData(path, Qt::ToolTipRole);
+    // One size for all: the view sizes every entry as its last, and an entry
+    // without a thumbnail would squeeze the others into a line of text.
+    item->setSizeHint(gridSize());
     itemModel->appendRow(item);
     records.append(record);
     return true;

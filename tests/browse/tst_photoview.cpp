@@ -66,6 +66,7 @@ private slots:
     void thumbnails();
     void existingThumbnailIsKept();
     void thumbnailThatCannotBeWritten();
+    void entryWithoutThumbnailTakesTheSameRoom();
     void menuEntries_data();
     void menuEntries();
     void deleteFromMenu_data();
@@ -264,6 +265,19 @@ void TestPhotoView::thumbnailThatCannotBeWritten()
     // With room again, the next time it is listed it gets its thumbnail.
     view->addFile(media("g.jpg"));
     QCOMPARE(QImage(thumbnail("g.jpg")).size(), QSize(144, 115));
+}
+
+// The view sizes every entry as its last one: an entry without a thumbnail
+// there must not squeeze the thumbnails of the others into a line of text.
+void TestPhotoView::entryWithoutThumbnailTakesTheSameRoom()
+{
+    writePicture(media("a.jpg"), QSize(1280, 1024), Qt::darkGreen);
+    writeFile(media("a.avi"), QByteArray("a video"));
+    QVERIFY(showList("VideolistView", {"a.avi", "b.avi"}));
+    const QRect withThumbnail = view->visualRect(view->model()->index(0, 0));
+    QCOMPARE(view->visualRect(view->model()->index(1, 0)).size(), withThumbnail.size());
+    QVERIFY2(withThumbnail.height() > 115 && withThumbnail.width() >= 144,
+             qPrintable(QString("%1x%2").arg(withThumbnail.width()).arg(withThumbnail.height())));
 }
 
 void TestPhotoView::menuEntries_data()
