@@ -7,10 +7,12 @@ void FrameRateMeter::frameAt(qint64 msecs)
     previous = msecs;
     if (gap <= 0)
         return;
-    rateSum += int(1000 / gap);
+    blockMsecs += gap;
     if (++frames < blockFrames)
         return;
-    rate = rateSum / blockFrames;
+    // The block's frames over the time they took: a mean of the rates of
+    // single gaps overstates the rate whenever the gaps vary.
+    rate = int((blockFrames * 1000 + blockMsecs / 2) / blockMsecs);
     frames = 0;
-    rateSum = 0;
+    blockMsecs = 0;
 }

@@ -3,8 +3,9 @@
 
 #include <QtGlobal>
 
-// Frames per second over blocks of 16 frames, not a sliding window: the
-// rate changes once per block.
+// Frames per second over blocks of 16 frames, each block's frames over the
+// time they took. Blocks, not a sliding window: the rate changes once per
+// block.
 class FrameRateMeter
 {
 public:
@@ -12,7 +13,8 @@ public:
     // The first frame starts the clock; a frame within the same millisecond
     // as the one before is not counted.
     void frameAt(qint64 msecs);
-    // Of the last complete block; 0 before the first one.
+    // Of the last complete block, to the nearest whole frame; 0 before the
+    // first one.
     int framesPerSecond() const { return rate; }
 
 private:
@@ -21,7 +23,7 @@ private:
     bool started = false;
     qint64 previous = 0;
     int frames = 0;
-    int rateSum = 0;
+    qint64 blockMsecs = 0;
     int rate = 0;
 };
 

@@ -35,6 +35,12 @@ void TestFrameRateMeter::rateOfGaps_data()
     QTest::newRow("blocks, not a sliding window") << repeated({100}, 16) + repeated({20}, 15) << 10;
     QTest::newRow("the next block") << repeated({100}, 16) + repeated({20}, 16) << 50;
     QTest::newRow("hour-long gaps") << repeated({3600 * 1000}, 16) << 0;
+    // 16 frames in 1064 ms, not the mean of 33 and 9 frames per second.
+    QTest::newRow("alternating 30 and 103 ms") << repeated({30, 103}, 8) << 15;
+    // A 15 fps camera as a millisecond clock sees it.
+    QTest::newRow("steady 66 and 67 ms") << repeated({66, 67}, 8) << 15;
+    QTest::newRow("68 ms, 14.7 rounded up") << repeated({68}, 16) << 15;
+    QTest::newRow("69 ms, 14.49 rounded down") << repeated({69}, 16) << 14;
 }
 
 void TestFrameRateMeter::rateOfGaps()
