@@ -21,8 +21,12 @@ constexpr int colorSize = 11;
 constexpr int fontSize = 53;
 constexpr int recordSize = 192;
 constexpr int penWidthAt = 3;
+constexpr int penColorAt = 12;
 constexpr int dashCountAt = 103;
+constexpr int styleHintAt = penSize + colorSize + 30;
 constexpr int familiesCountAt = penSize + colorSize + fontSize - 4;
+constexpr int hintingAt = familiesCountAt - 2;
+constexpr int capitalizationAt = familiesCountAt - 1;
 constexpr int unitAt = penSize + colorSize + fontSize;
 
 template <typename T>
@@ -160,15 +164,22 @@ void TestDrawingStyleFile::damagedFileGivesDefaults_data()
     QTest::newRow("older stream version")
         << streamed(DrawingStyles::withoutFile(), QDataStream::Qt_4_0);
     QTest::newRow("pen style 6") << patched(good, 0, quint16(0x00a6));
+    QTest::newRow("pen cap 0x30") << patched(good, 0, quint16(0x00b1));
+    QTest::newRow("pen join 0x1c0") << patched(good, 0, quint16(0x01e1));
     QTest::newRow("huge dash count") << patched(good, dashCountAt, quint32(0x0ffffff0u));
     QTest::newRow("huge family count")
         << patched(good, recordSize + familiesCountAt, quint32(0x0ffffff0u));
+    QTest::newRow("style hint 9") << patched(good, styleHintAt, quint8(9));
+    QTest::newRow("hinting preference 7") << patched(good, recordSize + hintingAt, quint8(7));
+    QTest::newRow("capitalization 5") << patched(good, 2 * recordSize + capitalizationAt, quint8(5));
     QTest::newRow("unit 9") << patched(good, recordSize + unitAt, qint32(9));
     QTest::newRow("unit -1") << patched(good, unitAt, qint32(-1));
     QTest::newRow("NaN width") << patched(good, penWidthAt, std::numeric_limits<double>::quiet_NaN());
     QTest::newRow("infinite width")
         << patched(good, 2 * recordSize + penWidthAt, std::numeric_limits<double>::infinity());
     QTest::newRow("invalid colour") << patched(good, penSize, qint8(0));
+    QTest::newRow("colour spec 124") << patched(good, penSize, qint8(124));
+    QTest::newRow("pen colour spec 6") << patched(good, recordSize + penColorAt, qint8(6));
     QTest::newRow("trailing garbage") << good + QByteArray("garbage");
     QTest::newRow("far too long") << good + QByteArray(DrawingStyleFile::maximumSize, '\0');
 }
