@@ -61,6 +61,23 @@ QByteArray withoutFileBytes()
     return streamed(DrawingStyles::withoutFile());
 }
 
+// The drawing pen made a dash line with this many dashes in its pattern.
+QByteArray withDashes(int count)
+{
+    return patched(withoutFileBytes(), 0, quint16(0x00a2))
+        .replace(dashCountAt, 4, streamed(QVector<double>(count, 3.0)));
+}
+
+QByteArray withFamilies(int count)
+{
+    DrawingStyles styles = DrawingStyles::withoutFile();
+    QStringList families;
+    for (int n = 0; n < count; ++n)
+        families.append(QStringLiteral("Arial %1").arg(n));
+    styles.textStyle.font.setFamilies(families);
+    return streamed(styles);
+}
+
 } // namespace
 
 class TestDrawingStyleFile : public QObject
@@ -73,6 +90,8 @@ private slots:
     void recordBytes();
     void missingFileGivesDefaults();
     void roundTripKeepsEverything();
+    void longestListsReadBack_data();
+    void longestListsReadBack();
     void damagedFileGivesDefaults_data();
     void damagedFileGivesDefaults();
     void writeIntoMissingFolderFails();
@@ -153,6 +172,20 @@ void TestDrawingStyleFile::roundTripKeepsEverything()
     QCOMPARE(readFile(path), first);
 }
 
+void TestDrawingStyleFile::longestListsReadBack_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("64 dashes") << withDashes(64);
+    QTest::newRow("64 font families") << withFamilies(64);
+}
+
+void TestDrawingStyleFile::longestListsReadBack()
+{
+    QFETCH(QByteArray, bytes);
+    writeFile(path, bytes);
+    QCOMPARE(streamed(DrawingStyleFile(path).read()), bytes);
+}
+
 void TestDrawingStyleFile::damagedFileGivesDefaults_data()
 {
     const QByteArray good = streamed(DrawingStyles::withoutFile());
@@ -167,11 +200,14 @@ void TestDrawingStyleFile::damagedFileGivesDefaults_data()
     QTest::newRow("pen cap 0x30") << patched(good, 0, quint16(0x00b1));
     QTest::newRow("pen join 0x1c0") << patched(good, 0, quint16(0x01e1));
     QTest::newRow("huge dash count") << patched(good, dashCountAt, quint32(0x0ffffff0u));
+    QTest::newRow("65 dashes") << withDashes(65);
     QTest::newRow("huge family count")
         << patched(good, recordSize + familiesCountAt, quint32(0x0ffffff0u));
+    QTest::newRow("65 font families") << withFamilies(65);
     QTest::newRow("style hint 9") << patched(good, styleHintAt, quint8(9));
     QTest::newRow("hinting preference 7") << patched(good, recordSize + hintingAt, quint8(7));
     QTest::newRow("capitalization 5") << patched(good, 2 * recordSize + capitalizationAt, quint8(5));
+    QTest::newRow("unit 4") << patched(good, recordSize + unitAt, qint32(4));
     QTest::newRow("unit 9") << patched(good, recordSize + unitAt, qint32(9));
     QTest::newRow("unit -1") << patched(good, unitAt, qint32(-1));
     QTest::newRow("NaN width") << patched(good, penWidthAt, std::numeric_limits<double>::quiet_NaN());
