@@ -19,8 +19,10 @@ constexpr double maximumPenWidth = 1000.0;
 constexpr double maximumFontSize = 1000.0;
 
 // Walks the records as version 19 of the stream lays them out and checks
-// every count against what is left, before Qt's own operators read them:
-// those reserve room for whatever count a damaged file claims.
+// every count against what is left, and every byte that Qt casts to one of
+// its enumerations against the values it has, before Qt's own operators read
+// them: those reserve room for whatever count a damaged file claims, and
+// cast whatever byte it holds.
 class RecordLayout
 {
 public:
@@ -34,14 +36,13 @@ public:
     bool holdsStyles(int count)
     {
         for (int n = 0; n < count; ++n) {
-            if (!pen() || !skip(colorSize) || !font() || !skip(unitSize + reservedSize))
+            if (!pen() || !color() || !font() || !skip(unitSize + reservedSize))
                 return false;
         }
         return buffer.atEnd();
     }
 
 private:
-    static constexpr int colorSize = 11;
     static constexpr int doubleSize = 8;
     static constexpr int transformSize = 9 * doubleSize;
     static constexpr int unitSize = 4;
@@ -55,18 +56,25 @@ private:
             return false;
         quint8 brushStyle = 0;
         in >> brushStyle;
-        if (in.status() != QDataStream::Ok || brushStyle != Qt::SolidPattern)
+        if (in.status() != QDataStream::Ok || brushStyle != Qt::SolidPattern || !color())
             return false;
         quint32 dashes = 0;
-        return skip(colorSize + transformSize + doubleSize) && count(&dashes, doubleSize, maximumDashes)
+        return skip(transformSize + doubleSize) && count(&dashes, doubleSize, maximumDashes)
                && skip(qint64(dashes) * doubleSize + doubleSize + 1);
     }
 
-    // Family and style name; size, pixel size, hints, weight and the other
-    // fixed fields; the list of families.
+    // Spec; alpha, red, green, blue and pad.
+    bool color() { return enumeration(QColor::ExtendedRgb) && skip(5 * 2); }
+
+    // Family and style name; point and pixel size; style hint; strategy,
+    // character set, weight, style bits, stretch, pitch and spacing bits,
+    // letter and word spacing; hinting preference; capitalization; the list
+    // of families.
     bool font()
     {
-        if (!string() || !string() || !skip(doubleSize + 4 + 19))
+        if (!string() || !string() || !skip(doubleSize + 4) || !enumeration(QFont::Fantasy)
+            || !skip(2 + 1 + 1 + 1 + 2 + 1 + 4 + 4) || !enumeration(QFont::PreferFullHinting)
+            || !enumeration(QFont::Capitalize))
             return false;
         quint32 families = 0;
         if (!count(&families, 4, maximumFamilies))
@@ -89,6 +97,14 @@ private:
         return bytes % 2 == 0 && skip(bytes);
     }
 
+    // A byte for an enumeration whose values run from 0 to last.
+    bool enumeration(int last)
+    {
+        quint8 value = 0;
+        in >> value;
+        return in.status() == QDataStream::Ok && value <= last;
+    }
+
     bool count(quint32 *n, int elementSize, quint32 limit)
     {
         in >> *n;
@@ -105,14 +121,26 @@ private:
     QDataStream in;
 };
 
+// Qt keeps a pen's style, cap and join as bits of one word and reads back
+// whatever bits a file holds, also bits that name none of them.
+bool sane(const QPen &pen)
+{
+    const double width = pen.widthF();
+    const Qt::PenCapStyle cap = pen.capStyle();
+    const Qt::PenJoinStyle join = pen.joinStyle();
+    return pen.style() >= Qt::NoPen && pen.style() <= Qt::DashDotDotLine
+           && (cap == Qt::FlatCap || cap == Qt::SquareCap || cap == Qt::RoundCap)
+           && (join == Qt::MiterJoin || join == Qt::BevelJoin || join == Qt::RoundJoin
+               || join == Qt::SvgMiterJoin)
+           && std::isfinite(width) && width >= 0 && width <= maximumPenWidth
+           && pen.color().isValid();
+}
+
 bool sane(const DrawingStyle &style)
 {
-    const double width = style.pen.widthF();
     const double fontSize = style.font.pointSizeF() > 0 ? style.font.pointSizeF()
                                                          : style.font.pixelSize();
-    return style.pen.style() >= Qt::NoPen && style.pen.style() <= Qt::DashDotDotLine
-           && std::isfinite(width) && width >= 0 && width <= maximumPenWidth
-           && style.pen.color().isValid() && style.color.isValid()
+    return sane(style.pen) && style.color.isValid()
            && fontSize > 0 && fontSize <= maximumFontSize
            && style.unit >= 0 && style.unit < measureUnitCount;
 }

@@ -10,15 +10,10 @@
 #include <opencv2/imgproc.hpp>
 #include <utility>
 
-namespace {
-
-constexpr int fpsBlock = 16;
-
-} // namespace
-
 ProcessingThread::ProcessingThread(FrameQueue *queue, int width, int height)
     : frameQueue(queue), width(width), height(height)
 {
+    frameClock.start();
 }
 
 ProcessingThread::~ProcessingThread() = default;
@@ -58,11 +53,10 @@ void ProcessingThread::processFrame(const cv::Mat &next)
     width = bgr.cols;
     height = bgr.rows;
     currentFrame = bgr;
-    const int elapsed = restartFrameTimer();
+    measureFrameRate();
     if (processingFlags.dateTimeOn)
         stampDateTime();
     frame = imageFromMat(currentFrame);
-    measureFrameRate(elapsed);
     emit newFrame(frame);
     recordFrame();
 }
@@ -76,15 +70,6 @@ void ProcessingThread::dropFrame(int type)
     qDebug().noquote() << "can not show frames of type" << QString::fromStdString(cv::typeToString(type));
 }
 
-int ProcessingThread::restartFrameTimer()
-{
-    if (!frameTimer.isValid()) {
-        frameTimer.start();
-        return 0;
-    }
-    return static_cast<int>(frameTimer.restart());
-}
-
 void ProcessingThread::stampDateTime()
 {
     const QByteArray text =
@@ -93,21 +78,10 @@ void ProcessingThread::stampDateTime()
                 cv::Scalar(0, 0, 255), 1, cv::LINE_8, false);
 }
 
-void ProcessingThread::measureFrameRate(int elapsed)
+void ProcessingThread::measureFrameRate()
 {
-    if (elapsed > 0) {
-        fpsSamples.enqueue(1000 / elapsed);
-        ++fpsSampleCount;
-    }
-    if (fpsSamples.size() > fpsBlock)
-        fpsSamples.dequeue();
-    if (fpsSamples.size() == fpsBlock && fpsSampleCount == fpsBlock) {
-        while (!fpsSamples.isEmpty())
-            fpsSum += fpsSamples.dequeue();
-        measuredFps = fpsSum / fpsBlock;
-        fpsSum = 0;
-        fpsSampleCount = 0;
-    }
+    frameRate.frameAt(frameClock.elapsed());
+    measuredFps = frameRate.framesPerSecond();
 }
 
 void ProcessingThread::recordFrame()

@@ -2,11 +2,11 @@
 #define PROCESSINGTHREAD_H
 
 #include "enginetypes.h"
+#include "frameratemeter.h"
 
 #include <QElapsedTimer>
 #include <QImage>
 #include <QMutex>
-#include <QQueue>
 #include <QThread>
 #include <atomic>
 #include <opencv2/core.hpp>
@@ -58,9 +58,8 @@ protected:
 private:
     bool takeStopRequest();
     void dropFrame(int type);
-    int restartFrameTimer();
     void stampDateTime();
-    void measureFrameRate(int elapsed);
+    void measureFrameRate();
     void recordFrame();
     void openAvi();
     void closeAvi();
@@ -91,10 +90,10 @@ private:
     cv::VideoWriter aviWriter;
     cv::Size aviFrameSize;
 
-    QElapsedTimer frameTimer;
-    QQueue<int> fpsSamples;
-    int fpsSampleCount = 0;
-    int fpsSum = 0;
+    // Never restarted, so that the gaps between frames add up to the time
+    // they took to the millisecond.
+    QElapsedTimer frameClock;
+    FrameRateMeter frameRate;
     std::atomic<int> measuredFps{0};
 };
 

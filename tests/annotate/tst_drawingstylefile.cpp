@@ -21,8 +21,12 @@ constexpr int colorSize = 11;
 constexpr int fontSize = 53;
 constexpr int recordSize = 192;
 constexpr int penWidthAt = 3;
+constexpr int penColorAt = 12;
 constexpr int dashCountAt = 103;
+constexpr int styleHintAt = penSize + colorSize + 30;
 constexpr int familiesCountAt = penSize + colorSize + fontSize - 4;
+constexpr int hintingAt = familiesCountAt - 2;
+constexpr int capitalizationAt = familiesCountAt - 1;
 constexpr int unitAt = penSize + colorSize + fontSize;
 
 template <typename T>
@@ -57,6 +61,23 @@ QByteArray withoutFileBytes()
     return streamed(DrawingStyles::withoutFile());
 }
 
+// The drawing pen made a dash line with this many dashes in its pattern.
+QByteArray withDashes(int count)
+{
+    return patched(withoutFileBytes(), 0, quint16(0x00a2))
+        .replace(dashCountAt, 4, streamed(QVector<double>(count, 3.0)));
+}
+
+QByteArray withFamilies(int count)
+{
+    DrawingStyles styles = DrawingStyles::withoutFile();
+    QStringList families;
+    for (int n = 0; n < count; ++n)
+        families.append(QStringLiteral("Arial %1").arg(n));
+    styles.textStyle.font.setFamilies(families);
+    return streamed(styles);
+}
+
 } // namespace
 
 class TestDrawingStyleFile : public QObject
@@ -69,6 +90,8 @@ private slots:
     void recordBytes();
     void missingFileGivesDefaults();
     void roundTripKeepsEverything();
+    void longestListsReadBack_data();
+    void longestListsReadBack();
     void damagedFileGivesDefaults_data();
     void damagedFileGivesDefaults();
     void writeIntoMissingFolderFails();
@@ -149,6 +172,20 @@ void TestDrawingStyleFile::roundTripKeepsEverything()
     QCOMPARE(readFile(path), first);
 }
 
+void TestDrawingStyleFile::longestListsReadBack_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("64 dashes") << withDashes(64);
+    QTest::newRow("64 font families") << withFamilies(64);
+}
+
+void TestDrawingStyleFile::longestListsReadBack()
+{
+    QFETCH(QByteArray, bytes);
+    writeFile(path, bytes);
+    QCOMPARE(streamed(DrawingStyleFile(path).read()), bytes);
+}
+
 void TestDrawingStyleFile::damagedFileGivesDefaults_data()
 {
     const QByteArray good = streamed(DrawingStyles::withoutFile());
@@ -160,15 +197,25 @@ void TestDrawingStyleFile::damagedFileGivesDefaults_data()
     QTest::newRow("older stream version")
         << streamed(DrawingStyles::withoutFile(), QDataStream::Qt_4_0);
     QTest::newRow("pen style 6") << patched(good, 0, quint16(0x00a6));
+    QTest::newRow("pen cap 0x30") << patched(good, 0, quint16(0x00b1));
+    QTest::newRow("pen join 0x1c0") << patched(good, 0, quint16(0x01e1));
     QTest::newRow("huge dash count") << patched(good, dashCountAt, quint32(0x0ffffff0u));
+    QTest::newRow("65 dashes") << withDashes(65);
     QTest::newRow("huge family count")
         << patched(good, recordSize + familiesCountAt, quint32(0x0ffffff0u));
+    QTest::newRow("65 font families") << withFamilies(65);
+    QTest::newRow("style hint 9") << patched(good, styleHintAt, quint8(9));
+    QTest::newRow("hinting preference 7") << patched(good, recordSize + hintingAt, quint8(7));
+    QTest::newRow("capitalization 5") << patched(good, 2 * recordSize + capitalizationAt, quint8(5));
+    QTest::newRow("unit 4") << patched(good, recordSize + unitAt, qint32(4));
     QTest::newRow("unit 9") << patched(good, recordSize + unitAt, qint32(9));
     QTest::newRow("unit -1") << patched(good, unitAt, qint32(-1));
     QTest::newRow("NaN width") << patched(good, penWidthAt, std::numeric_limits<double>::quiet_NaN());
     QTest::newRow("infinite width")
         << patched(good, 2 * recordSize + penWidthAt, std::numeric_limits<double>::infinity());
     QTest::newRow("invalid colour") << patched(good, penSize, qint8(0));
+    QTest::newRow("colour spec 124") << patched(good, penSize, qint8(124));
+    QTest::newRow("pen colour spec 6") << patched(good, recordSize + penColorAt, qint8(6));
     QTest::newRow("trailing garbage") << good + QByteArray("garbage");
     QTest::newRow("far too long") << good + QByteArray(DrawingStyleFile::maximumSize, '\0');
 }

@@ -140,6 +140,7 @@ private slots:
     void recordingFrameRate_data();
     void recordingFrameRate();
     void frameRateChangesOncePerBlock();
+    void frameRateOfTheTimeFramesTook();
     void stopWritesExactlyOneMoreFrame();
     void secondStartClosesFirstFile();
     void writerThatDoesNotOpen_data();
@@ -276,6 +277,28 @@ void TestProcessingThread::frameRateChangesOncePerBlock()
         QCOMPARE(measured.at(turn), fast);
     const int slow = measured.at(32);
     QVERIFY2(slow >= 1 && slow <= 10, qPrintable(QString::number(slow)));
+}
+
+// However short the gaps: a timer restarted at every frame would lose what
+// each gap has beyond its whole milliseconds.
+void TestProcessingThread::frameRateOfTheTimeFramesTook()
+{
+    Turns turns;
+    const cv::Mat frame = scriptedFrame(QSize(160, 120), 0);
+    // Read as each turn begins, where the loop reads its own clock.
+    QElapsedTimer block;
+    block.start();
+    turns.processFrame(frame);
+    qint64 lastTurn = 0;
+    for (int turn = 0; turn < 16; ++turn) {
+        QThread::usleep(2500);
+        lastTurn = block.nsecsElapsed();
+        turns.processFrame(frame);
+    }
+    const double expected = 16e9 / double(lastTurn);
+    const int measured = turns.averageFps();
+    QVERIFY2(std::abs(measured - expected) < 0.05 * expected,
+             qPrintable(QString("%1 %2").arg(measured).arg(expected)));
 }
 
 void TestProcessingThread::stopWritesExactlyOneMoreFrame()
