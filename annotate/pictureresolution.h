@@ -7,6 +7,8 @@
 
 #include <optional>
 
+class PictureReader;
+
 // How a JFIF header carries a resolution: whole dots per inch (unit 1) or
 // per centimetre (unit 2), at most 65535.
 struct JpegDensity
@@ -37,12 +39,13 @@ public:
     // added when it has none; nothing when they are no JPEG.
     static std::optional<QByteArray> withDensity(const QByteArray &jpeg, JpegDensity density);
 
-    // False when the file could not be read as a picture or not be written.
+    // True when the file now carries the resolution (a JPEG: when it reads
+    // back as a picture with it); otherwise the file is left as it was.
     static bool write(const QString &path, float pixelsPerMetre, bool calibrated);
 
 private:
     static bool writeJpeg(const QString &path, int dotsPerMetre, bool calibrated);
-    static bool writeImage(const QString &path, int dotsPerMetre);
+    static bool writeImage(PictureReader &reader, const QString &path, int dotsPerMetre);
 };
 
 #endif

@@ -3,6 +3,7 @@
 #include "globalsettings.h"
 #include "imagefile.h"
 #include "photorecord.h"
+#include "picturereader.h"
 #include "player.h"
 #include "previewwindow.h"
 #include "thumbnailiconengine.h"
@@ -165,8 +166,8 @@ bool PhotoView::appendItem(PhotoRecord *record)
     bool hasThumbnail = QFile::exists(thumbnail);
     if (!hasThumbnail) {
         // Written whole or not at all: a partial thumbnail would be reused for ever.
-        QImage picture;
-        hasThumbnail = picture.load(sourcePicture(path))
+        const QImage picture = PictureReader(sourcePicture(path)).read();
+        hasThumbnail = !picture.isNull()
                        && saveImageFile(picture.scaledToWidth(thumbnailWidth, Qt::FastTransformation),
                                         thumbnail);
     }
@@ -394,7 +395,7 @@ void PhotoView::saveEntryAs(const QString &source)
         if (!QFile::copy(source, target))
             QFile::rename(source, target);
     } else {
-        QPixmap(source).save(target, nullptr, 90);
+        QPixmap::fromImage(PictureReader(source).read()).save(target, nullptr, 90);
     }
 }
 

@@ -1,3 +1,5 @@
+#include "allocationwatch.h"
+#include "damagedpictures.h"
 #include "filesizelimit.h"
 #include "globalsettings.h"
 #include "keycatcher.h"
@@ -13,6 +15,7 @@
 #include <QAbstractButton>
 #include <QClipboard>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QImage>
@@ -187,14 +190,23 @@ void TestPhotoView::thumbnails_data()
     QTest::addColumn<QString>("list");
     QTest::addColumn<QStringList>("pictures");
     QTest::addColumn<QString>("entry");
+    QTest::addColumn<QByteArray>("content");    // of the entry, when it is none of the pictures
     QTest::addColumn<QString>("thumbnailName");
 
-    QTest::newRow("photo") << "PhotolistView" << QStringList{"a.jpg"} << "a.jpg" << "a.jpg";
-    QTest::newRow("png photo") << "PhotolistView" << QStringList{"b.png"} << "b.png" << "b.png";
-    QTest::newRow("video") << "VideolistView" << QStringList{"c.jpg"} << "c.avi" << "c.jpg";
-    QTest::newRow("video without its picture") << "VideolistView" << QStringList() << "d.avi"
+    const QByteArray text("not a picture at all");
+    QTest::newRow("photo") << "PhotolistView" << QStringList{"a.jpg"} << "a.jpg" << text << "a.jpg";
+    QTest::newRow("png photo") << "PhotolistView" << QStringList{"b.png"} << "b.png" << text << "b.png";
+    QTest::newRow("video") << "VideolistView" << QStringList{"c.jpg"} << "c.avi" << text << "c.jpg";
+    QTest::newRow("video without its picture") << "VideolistView" << QStringList() << "d.avi" << text
                                                << QString();
-    QTest::newRow("undecodable photo") << "PhotolistView" << QStringList() << "e.jpg" << QString();
+    QTest::newRow("undecodable photo") << "PhotolistView" << QStringList() << "e.jpg" << text
+                                       << QString();
+    QTest::newRow("photo declaring 10000 x 10000")
+        << "PhotolistView" << QStringList() << "f.jpg"
+        << damaged::jpegDeclaring(QSize(10000, 10000)) << QString();
+    QTest::newRow("png whose text claims 2 GB") << "PhotolistView" << QStringList() << "g.png"
+                                                << damaged::pngWithTextClaiming(0x7FFFFFFF)
+                                                << QString();
 }
 
 void TestPhotoView::thumbnails()
@@ -202,14 +214,23 @@ void TestPhotoView::thumbnails()
     QFETCH(QString, list);
     QFETCH(QStringList, pictures);
     QFETCH(QString, entry);
+    QFETCH(QByteArray, content);
     QFETCH(QString, thumbnailName);
 
     for (const QString &picture : pictures)
         writePicture(media(picture), QSize(1280, 1024), Qt::darkGreen);
     if (!QFile::exists(media(entry)))
-        writeFile(media(entry), QByteArray("not a picture at all"));
+        writeFile(media(entry), content);
 
+    // A damaged picture is refused from its header, not after decoding what
+    // it declares.
+    QElapsedTimer elapsed;
+    elapsed.start();
+    AllocationWatch allocations;
     QVERIFY(showList(list, {entry}));
+    allocations.stop();
+    QVERIFY2(elapsed.elapsed() < 3000, qPrintable(QString::number(elapsed.elapsed())));
+    QVERIFY2(allocations.largest() < 16 * 1024 * 1024, qPrintable(QString::number(allocations.largest())));
 
     QCOMPARE(view->model()->rowCount(), 1);
     const QModelIndex index = view->model()->index(0, 0);
@@ -485,6 +506,9 @@ void TestPhotoView::saveAs_data()
                             << "none" << pictureFilters << pictures;
     QTest::newRow("onto itself") << "PhotolistView" << "a.jpg" << "a.jpg" << QString() << "a.jpg"
                                  << "same" << pictureFilters << pictures;
+    QTest::newRow("png of a photo declaring 10000 x 10000")
+        << "PhotolistView" << "huge.jpg" << "out/picture.png" << QString() << "out/picture.png"
+        << "none" << pictureFilters << pictures;
 }
 
 void TestPhotoView::saveAs()
@@ -499,6 +523,7 @@ void TestPhotoView::saveAs()
     QFETCH(int, startFolder);
 
     writePicture(media("a.jpg"), QSize(320, 240), Qt::magenta);
+    writeFile(media("huge.jpg"), damaged::jpegDeclaring(QSize(10000, 10000)));
     writeFile(media("v.avi"), QByteArray("RIFF....AVI "));
     QVERIFY(QDir().mkpath(media("out")));
     const QByteArray source = readFile(media(entry));
