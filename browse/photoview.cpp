@@ -166,10 +166,8 @@ bool PhotoView::appendItem(PhotoRecord *record)
     bool hasThumbnail = QFile::exists(thumbnail);
     if (!hasThumbnail) {
         // Written whole or not at all: a partial thumbnail would be reused for ever.
-        const QImage picture = PictureReader(sourcePicture(path)).read();
-        hasThumbnail = !picture.isNull()
-                       && saveImageFile(picture.scaledToWidth(thumbnailWidth, Qt::FastTransformation),
-                                        thumbnail);
+        const QImage picture = PictureReader(sourcePicture(path)).readScaledToWidth(thumbnailWidth);
+        hasThumbnail = !picture.isNull() && saveImageFile(picture, thumbnail);
     }
 
     const QIcon icon = hasThumbnail ? QIcon(new ThumbnailIconEngine(thumbnail)) : QIcon();

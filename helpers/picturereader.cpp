@@ -131,6 +131,21 @@ QImage PictureReader::read()
     return readable ? reader.read() : QImage();
 }
 
+QImage PictureReader::readScaledToWidth(int width)
+{
+    if (readable && !declaredSize.isEmpty() && reader.supportsOption(QImageIOHandler::ScaledSize)) {
+        // The height QImage::scaledToWidth gives in its fast transformation.
+        const qreal factor = qreal(width) / declaredSize.width();
+        const QSize scaled(width, qRound(factor * declaredSize.height()));
+        if (!scaled.isEmpty()) {
+            reader.setScaledSize(scaled);
+            return reader.read();
+        }
+    }
+    const QImage whole = read();
+    return whole.isNull() ? whole : whole.scaledToWidth(width, Qt::FastTransformation);
+}
+
 bool PictureReader::isWithinBounds(QSize size)
 {
     return size.width() > 0 && size.height() > 0 && size.width() <= largestSide

@@ -35,6 +35,11 @@ public:
     // Null when it cannot be read. Orientation metadata is not applied, as
     // QImage::load does not apply it.
     QImage read();
+    // As read, scaled to the width with the height in proportion as
+    // QImage::scaledToWidth makes it; decoded at about that size where the
+    // format can (a JPEG at a fraction of its size), else decoded whole and
+    // scaled quickly.
+    QImage readScaledToWidth(int width);
 
     static bool isWithinBounds(QSize size);
 

@@ -47,6 +47,22 @@ QString thumbnail(const QString &name)
     return dataFolder() + QLatin1Char('/') + name;
 }
 
+// Per channel, over the part of the image.
+QList<int> meanColour(const QImage &image, const QRect &part)
+{
+    qint64 sums[3] = {0, 0, 0};
+    for (int y = part.top(); y <= part.bottom(); ++y) {
+        for (int x = part.left(); x <= part.right(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            sums[0] += qRed(pixel);
+            sums[1] += qGreen(pixel);
+            sums[2] += qBlue(pixel);
+        }
+    }
+    const qint64 count = qint64(part.width()) * part.height();
+    return {int(sums[0] / count), int(sums[1] / count), int(sums[2] / count)};
+}
+
 void writePicture(const QString &path, QSize size, Qt::GlobalColor colour)
 {
     QImage picture(size, QImage::Format_RGB32);
@@ -67,6 +83,8 @@ private slots:
 
     void thumbnails_data();
     void thumbnails();
+    void thumbnailOfALargePhoto_data();
+    void thumbnailOfALargePhoto();
     void existingThumbnailIsKept();
     void thumbnailThatCannotBeWritten();
     void menuEntries_data();
@@ -254,6 +272,47 @@ void TestPhotoView::thumbnails()
     // The picture beside a video stays where it is.
     for (const QString &picture : pictures)
         QVERIFY(QFile::exists(media(picture)));
+}
+
+void TestPhotoView::thumbnailOfALargePhoto_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QSize>("thumbnailSize");
+
+    QTest::newRow("jpeg 2592 x 1944") << "a.jpg" << QSize(2592, 1944) << QSize(144, 108);
+    QTest::newRow("jpeg 1280 x 1024") << "b.jpg" << QSize(1280, 1024) << QSize(144, 115);
+    QTest::newRow("png 2592 x 1944") << "c.png" << QSize(2592, 1944) << QSize(144, 108);
+    // Qt cannot read a BMP at a smaller size: it is decoded whole.
+    QTest::newRow("bmp 1280 x 1024") << "d.bmp" << QSize(1280, 1024) << QSize(144, 115);
+}
+
+// Decoded at about its size, it looks as the one scaled from the whole photo.
+void TestPhotoView::thumbnailOfALargePhoto()
+{
+    QFETCH(QString, name);
+    QFETCH(QSize, size);
+    QFETCH(QSize, thumbnailSize);
+    QVERIFY(damaged::picture(size).save(media(name)));
+    const QImage fromWhole = QImage(media(name)).scaledToWidth(144, Qt::FastTransformation);
+
+    QVERIFY(showList("PhotolistView", {name}));
+
+    const QImage made(thumbnail(name));
+    QCOMPARE(made.size(), thumbnailSize);
+    QCOMPARE(fromWhole.size(), thumbnailSize);
+    const QSize quarterSize(thumbnailSize.width() / 2, thumbnailSize.height() / 2);
+    const int right = quarterSize.width();
+    const int lower = quarterSize.height();
+    for (const QPoint corner : {QPoint(0, 0), QPoint(right, 0), QPoint(0, lower), QPoint(right, lower)}) {
+        const QList<int> expected = meanColour(fromWhole, QRect(corner, quarterSize));
+        const QList<int> actual = meanColour(made, QRect(corner, quarterSize));
+        for (int channel = 0; channel < 3; ++channel)
+            QVERIFY2(qAbs(actual.at(channel) - expected.at(channel)) <= 3,
+                     qPrintable(QStringLiteral("%1 against %2")
+                                    .arg(actual.at(channel))
+                                    .arg(expected.at(channel))));
+    }
 }
 
 void TestPhotoView::existingThumbnailIsKept()
