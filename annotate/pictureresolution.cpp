@@ -2,6 +2,7 @@
 
 #include "imagefile.h"
 #include "magnification.h"
+#include "picturereader.h"
 #include "wholefile.h"
 
 #include <QBuffer>
@@ -23,6 +24,7 @@ constexpr quint8 perCentimetre = 2;
 const QByteArray startOfImage("\xFF\xD8", 2);
 const QByteArray jfifMarker("\xFF\xE0", 2);
 const QByteArray jfifName("JFIF\0", 5);
+constexpr int lengthAt = 4;
 constexpr int jfifNameAt = 6;
 constexpr int unitAt = 13;
 constexpr int densityAt = 14;
@@ -35,10 +37,30 @@ bool isJpeg(const QByteArray &bytes)
     return bytes.startsWith(startOfImage) && bytes.size() > 3 && quint8(bytes.at(2)) == 0xFF;
 }
 
+int firstSegmentLength(const QByteArray &bytes)
+{
+    return quint8(bytes.at(lengthAt)) << 8 | quint8(bytes.at(lengthAt + 1));
+}
+
+// A JFIF segment too short for the density is none: its density bytes
+// would be the next segment's.
 bool hasJfifHeader(const QByteArray &bytes)
 {
     return bytes.size() >= jfifEnd && bytes.mid(2, 2) == jfifMarker
+           && firstSegmentLength(bytes) >= jfifEnd - lengthAt
            && bytes.mid(jfifNameAt, jfifName.size()) == jfifName;
+}
+
+// A decoder may take the density from elsewhere (a second JFIF segment), or
+// not decode the file at all; only the decoded picture tells.
+bool decodesWithDensity(const QByteArray &jpeg, JpegDensity density)
+{
+    QBuffer buffer;
+    buffer.setData(jpeg);
+    buffer.open(QIODevice::ReadOnly);
+    const QImage image = QImageReader(&buffer, "jpeg").read();
+    return !image.isNull() && image.dotsPerMeterX() == density.dotsPerMetre()
+           && image.dotsPerMeterY() == density.dotsPerMetre();
 }
 
 void putDensity(QByteArray *bytes, JpegDensity density)
@@ -106,13 +128,14 @@ std::optional<QByteArray> PictureResolution::withDensity(const QByteArray &jpeg,
 bool PictureResolution::write(const QString &path, float pixelsPerMetre, bool calibrated)
 {
     const std::optional<int> dots = dotsPerMetre(pixelsPerMetre, calibrated);
-    if (!dots || !QFile::exists(path))
+    if (!dots)
         return false;
-    QImageReader reader(path);
-    reader.setDecideFormatFromContent(true);
+    PictureReader reader(path);
+    if (!reader.canRead())
+        return false;
     if (reader.format() == "jpeg")
         return writeJpeg(path, *dots, calibrated);
-    return writeImage(path, *dots);
+    return writeImage(reader, path, *dots);
 }
 
 bool PictureResolution::writeJpeg(const QString &path, int dotsPerMetre, bool calibrated)
@@ -123,14 +146,11 @@ bool PictureResolution::writeJpeg(const QString &path, int dotsPerMetre, bool ca
         return false;
     const std::optional<QByteArray> bytes = withDensity(file.readAll(), *density);
     file.close();
-    return bytes && replaceFileWhole(path, *bytes);
+    return bytes && decodesWithDensity(*bytes, *density) && replaceFileWhole(path, *bytes);
 }
 
-bool PictureResolution::writeImage(const QString &path, int dotsPerMetre)
+bool PictureResolution::writeImage(PictureReader &reader, const QString &path, int dotsPerMetre)
 {
-    QImageReader reader(path);
-    reader.setDecideFormatFromContent(true);
-    reader.setAutoTransform(false);
     const QByteArray format = reader.format();
     QImage image = reader.read();
     if (image.isNull())

@@ -8,6 +8,8 @@
 
 #include <optional>
 
+class PictureReader;
+
 // How a JFIF header carries a resolution: whole dots per inch (unit 1) or
 // per centimetre (unit 2), at most 65535.
 struct JpegDensity
@@ -38,7 +40,8 @@ public:
     // added when it has none; nothing when they are no JPEG.
     static std::optional<QByteArray> withDensity(const QByteArray &jpeg, JpegDensity density);
 
-    // False when the file could not be read as a picture or not be written.
+    // True when the file now carries the resolution (a JPEG: when it reads
+    // back as a picture with it); otherwise the file is left as it was.
     static bool write(const QString &path, float pixelsPerMetre, bool calibrated);
 
     // Saves the image in the format of the path's suffix, whole or not at
@@ -51,7 +54,7 @@ public:
 
 private:
     static bool writeJpeg(const QString &path, int dotsPerMetre, bool calibrated);
-    static bool writeImage(const QString &path, int dotsPerMetre);
+    static bool writeImage(PictureReader &reader, const QString &path, int dotsPerMetre);
 };
 
 #endif

@@ -9,6 +9,7 @@
 #include "penstyleaction.h"
 #include "penwidthaction.h"
 #include "photorecord.h"
+#include "picturereader.h"
 #include "pictureresolution.h"
 #include "scalecalibration.h"
 
@@ -30,7 +31,6 @@
 #include <QGraphicsView>
 #include <QHBoxLayout>
 #include <QImage>
-#include <QImageReader>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -581,9 +581,7 @@ void PreviewWindow::setScaleValue(int value)
 
 void PreviewWindow::showPicture(const QString &path)
 {
-    QImageReader reader(path);
-    reader.setDecideFormatFromContent(true);
-    const QImage image = reader.read();
+    const QImage image = PictureReader(path).read();
     const QPixmap pixmap = QPixmap::fromImage(image);
     pictureReadable = !pixmap.isNull();
 

@@ -1,9 +1,12 @@
 // Loading the thumbnail lists at start: once with every thumbnail already in
-// the data folder, once with every thumbnail to be made from its photo.
+// the data folder, once with every thumbnail to be made from its photo. And
+// making a thumbnail as the lists do, decoded at about its size, against
+// decoding the whole photo and then scaling it.
 
 #include "globalsettings.h"
 #include "photorecord.h"
 #include "photoview.h"
+#include "picturereader.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -16,6 +19,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
 
 namespace {
@@ -116,10 +120,53 @@ void BM_LoadListMakingThumbnails(benchmark::State &state)
     loadList(state, false, QSize(1280, 1024));
 }
 
+// Both ways of reading a thumbnail on the same photo in one run, so that
+// "speedup" (how many times faster the lists' way is) holds on any machine.
+// Writing the thumbnail is left out: it is the same for both and costs what
+// the disk makes it cost. The time reported is the lists' way.
+void BM_ThumbnailSpeedup(benchmark::State &state)
+{
+    using Clock = std::chrono::steady_clock;
+    constexpr int thumbnailWidth = 144;
+    constexpr int photos = 50;
+    const QTemporaryDir folder;
+    const QString photo = folder.path() + QStringLiteral("/photo.jpg");
+    writeFile(photo, jpegOf(QSize(int(state.range(0)), int(state.range(1)))));
+
+    Clock::duration whole{};
+    Clock::duration scaled{};
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        for (int n = 0; n < photos; ++n) {
+            QImage thumbnail = PictureReader(photo).read().scaledToWidth(thumbnailWidth, Qt::FastTransformation);
+            benchmark::DoNotOptimize(thumbnail);
+        }
+        const Clock::time_point wholeDone = Clock::now();
+        for (int n = 0; n < photos; ++n) {
+            QImage thumbnail = PictureReader(photo).readScaledToWidth(thumbnailWidth);
+            benchmark::DoNotOptimize(thumbnail);
+        }
+        const Clock::time_point scaledDone = Clock::now();
+
+        whole += wholeDone - start;
+        scaled += scaledDone - wholeDone;
+        state.SetIterationTime(std::chrono::duration<double>(scaledDone - wholeDone).count());
+    }
+    const double thumbnails = double(state.iterations()) * photos;
+    const auto milliseconds = [thumbnails](Clock::duration time) {
+        return std::chrono::duration<double, std::milli>(time).count() / thumbnails;
+    };
+    state.counters["whole_ms"] = milliseconds(whole);
+    state.counters["scaled_ms"] = milliseconds(scaled);
+    state.counters["speedup"] = milliseconds(whole) / milliseconds(scaled);
+}
+
 } // namespace
 
 BENCHMARK(BM_LoadListWithThumbnails)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_LoadListMakingThumbnails)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ThumbnailSpeedup)->Args({1280, 1024})->Args({2592, 1944})->Unit(benchmark::kMillisecond)
+    ->UseManualTime()->Iterations(5);
 
 int main(int argc, char **argv)
 {

@@ -3,6 +3,7 @@
 #include "globalsettings.h"
 #include "imagefile.h"
 #include "photorecord.h"
+#include "picturereader.h"
 #include "player.h"
 #include "previewwindow.h"
 #include "thumbnailiconengine.h"
@@ -165,10 +166,8 @@ bool PhotoView::appendItem(PhotoRecord *record)
     bool hasThumbnail = QFile::exists(thumbnail);
     if (!hasThumbnail) {
         // Written whole or not at all: a partial thumbnail would be reused for ever.
-        QImage picture;
-        hasThumbnail = picture.load(sourcePicture(path))
-                       && saveImageFile(picture.scaledToWidth(thumbnailWidth, Qt::FastTransformation),
-                                        thumbnail);
+        const QImage picture = PictureReader(sourcePicture(path)).readScaledToWidth(thumbnailWidth);
+        hasThumbnail = !picture.isNull() && saveImageFile(picture, thumbnail);
     }
 
     const QIcon icon = hasThumbnail ? QIcon(new ThumbnailIconEngine(thumbnail)) : QIcon();
@@ -397,7 +396,7 @@ void PhotoView::saveEntryAs(const QString &source)
         if (!QFile::copy(source, target))
             QFile::rename(source, target);
     } else {
-        QPixmap(source).save(target, nullptr, 90);
+        QPixmap::fromImage(PictureReader(source).read()).save(target, nullptr, 90);
     }
 }
 

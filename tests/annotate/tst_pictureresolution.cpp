@@ -1,8 +1,12 @@
+#include "allocationwatch.h"
+#include "damagedpictures.h"
 #include "filesizelimit.h"
 #include "magnification.h"
+#include "namedpipe.h"
 #include "pictureresolution.h"
 #include "testfiles.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QImageReader>
 #include <QTemporaryDir>
@@ -34,6 +38,7 @@ QImage readPicture(const QString &path)
 }
 
 const int jfifHeaderEnd = 20;
+const int jfifLength = 16;
 
 } // namespace
 
@@ -50,6 +55,7 @@ private slots:
     void writeKeepsThePixels();
     void nothingToWriteInto_data();
     void nothingToWriteInto();
+    void namedPipeIsNeverOpened();
     void fullDiskKeepsThePicture_data();
     void fullDiskKeepsThePicture();
 };
@@ -121,28 +127,36 @@ void TestPictureResolution::writeKeepsThePixels_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("format");
-    QTest::addColumn<bool>("jfif");
+    QTest::addColumn<int>("headerLength");    // of the JFIF segment; 0: none
     QTest::addColumn<int>("dots");
-    QTest::newRow("jpeg") << "p.jpg" << QByteArray("jpeg") << true << 188976;
-    QTest::newRow("jpeg without JFIF header") << "p.jpg" << QByteArray("jpeg") << false << 188976;
-    QTest::newRow("jpeg named otherwise") << "p.png" << QByteArray("jpeg") << true << 188976;
-    QTest::newRow("png") << "p.png" << QByteArray("png") << false << 188976;
-    QTest::newRow("bmp") << "p.bmp" << QByteArray("bmp") << false << 188976;
-    QTest::newRow("tiff, in whole dots per inch") << "p.tif" << QByteArray("tiff") << false << 188976;
+    QTest::newRow("jpeg") << "p.jpg" << QByteArray("jpeg") << jfifLength << 188976;
+    QTest::newRow("jpeg without JFIF header") << "p.jpg" << QByteArray("jpeg") << 0 << 188976;
+    QTest::newRow("jpeg named otherwise") << "p.png" << QByteArray("jpeg") << jfifLength << 188976;
+    // Too short to hold a density: a header of its own goes before it.
+    QTest::newRow("jpeg, JFIF segment of length 2") << "p.jpg" << QByteArray("jpeg") << 2 << 188976;
+    QTest::newRow("jpeg, JFIF segment of length 3") << "p.jpg" << QByteArray("jpeg") << 3 << 188976;
+    QTest::newRow("jpeg, JFIF segment of length 15") << "p.jpg" << QByteArray("jpeg") << 15 << 188976;
+    QTest::newRow("png") << "p.png" << QByteArray("png") << 0 << 188976;
+    QTest::newRow("bmp") << "p.bmp" << QByteArray("bmp") << 0 << 188976;
+    QTest::newRow("tiff, in whole dots per inch") << "p.tif" << QByteArray("tiff") << 0 << 188976;
 }
 
 void TestPictureResolution::writeKeepsThePixels()
 {
     QFETCH(QString, name);
     QFETCH(QByteArray, format);
-    QFETCH(bool, jfif);
+    QFETCH(int, headerLength);
     QFETCH(int, dots);
     QTemporaryDir folder;
     const QString path = folder.filePath(name);
     QVERIFY(picture().save(path, format.constData(), 95));
+    const bool jfif = headerLength == jfifLength;
     if (format == "jpeg" && !jfif) {
         QByteArray bytes = readFile(path);
-        bytes.remove(2, jfifHeaderEnd - 2);
+        if (headerLength == 0)
+            bytes.remove(2, jfifHeaderEnd - 2);
+        else
+            bytes.replace(4, 2, damaged::bigEndian(quint32(headerLength), 2));
         writeFile(path, bytes);
     }
     const QByteArray before = readFile(path);
@@ -169,6 +183,15 @@ void TestPictureResolution::nothingToWriteInto_data()
     QTest::newRow("missing") << QByteArray();
     QTest::newRow("not a picture") << QByteArray("just some text, not a picture");
     QTest::newRow("truncated png") << QByteArray("png");
+    QTest::newRow("jpeg declaring 61841 x 61841") << damaged::jpegDeclaring(QSize(61841, 61841));
+    QTest::newRow("jpeg declaring 20000 x 20000") << damaged::jpegDeclaring(QSize(20000, 20000));
+    QTest::newRow("png text claiming 2 GB") << damaged::pngWithTextClaiming(0x7FFFFFFF);
+    QTest::newRow("jpeg that does not decode") << damaged::jpegThatDoesNotDecode();
+    QTest::newRow("jpeg, JFIF segment of length 0") << damaged::jpegWithFirstSegmentLength(0);
+    QTest::newRow("jpeg, JFIF segment of length 1") << damaged::jpegWithFirstSegmentLength(1);
+    QTest::newRow("jpeg, JFIF segment past the end") << damaged::jpegWithFirstSegmentLength(0xFFFF);
+    // The second one is the density a reader takes.
+    QTest::newRow("jpeg, JFIF segment twice") << damaged::jpegWithJfifTwice();
 }
 
 void TestPictureResolution::nothingToWriteInto()
@@ -184,10 +207,27 @@ void TestPictureResolution::nothingToWriteInto()
     if (!bytes.isEmpty())
         writeFile(path, bytes);
 
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const AllocationWatch allocations;
     QVERIFY(!PictureResolution::write(path, 188976.4f, true));
+    // Refused from the header alone, not after decoding what it declares.
+    QVERIFY2(elapsed.elapsed() < 1000, qPrintable(QString::number(elapsed.elapsed())));
+    QVERIFY2(allocations.largest() < 4 * 1024 * 1024, qPrintable(QString::number(allocations.largest())));
     QCOMPARE(QFile::exists(path), !bytes.isEmpty());
     QCOMPARE(readFile(path), bytes);
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), bytes.isEmpty() ? 0 : 1);
+}
+
+// Opening one to read would wait for a writer for ever.
+void TestPictureResolution::namedPipeIsNeverOpened()
+{
+    QTemporaryDir folder;
+    const NamedPipe pipe(folder.filePath("p.jpg"));
+    QVERIFY(pipe.isMade());
+
+    QVERIFY(!PictureResolution::write(folder.filePath("p.jpg"), 188976.4f, true));
+    QVERIFY(!pipe.wasOpened());
 }
 
 void TestPictureResolution::fullDiskKeepsThePicture_data()

@@ -2,6 +2,7 @@
 #include "filesizelimit.h"
 #include "globalsettings.h"
 #include "modalanswerer.h"
+#include "namedpipe.h"
 #include "photorecord.h"
 #include "photoview.h"
 #include "testfiles.h"
@@ -88,6 +89,7 @@ private slots:
     void vanishedFileIsCountedButNotWritten();
     void loadList_data();
     void loadList();
+    void namedPipeIsListedUnopened();
     void captionIsKept();
     void destructionWritesTheList_data();
     void destructionWritesTheList();
@@ -230,6 +232,28 @@ void TestPhotoList::loadList()
     // A claimed length is never trusted beyond what the file holds.
     QVERIFY2(allocations.largest() < 1024 * 1024, QByteArray::number(qulonglong(allocations.largest())));
     QVERIFY(!QApplication::overrideCursor());
+}
+
+// Opened to be read, it would wait for a writer for ever and the program
+// would never start.
+void TestPhotoList::namedPipeIsListedUnopened()
+{
+    const QString pipePath = photos.path() + QStringLiteral("/pipe.jpg");
+    const NamedPipe pipe(pipePath);
+    QVERIFY(pipe.isMade());
+    QVERIFY(QDir().mkpath(dataFolder()));
+    writeFile(listFile(QStringLiteral("PhotolistView")),
+              be32(3) + record(photo(0)) + record(pipePath) + record(photo(2)));
+
+    auto view = makeView();
+    view->loadList();
+
+    QCOMPARE(listedPaths(*view), QStringList({photo(0), pipePath, photo(2)}));
+    QVERIFY(!pipe.wasOpened());
+    QVERIFY(view->model()->index(1, 0).data(Qt::DecorationRole).value<QIcon>().isNull());
+    QVERIFY(!view->model()->index(2, 0).data(Qt::DecorationRole).value<QIcon>().isNull());
+    QCOMPARE(QDir(dataFolder()).entryList({"*.jpg"}, QDir::AllEntries | QDir::System),
+             QStringList({"photo0.jpg", "photo2.jpg"}));
 }
 
 void TestPhotoList::captionIsKept()

@@ -1,3 +1,5 @@
+#include "allocationwatch.h"
+#include "damagedpictures.h"
 #include "filesizelimit.h"
 #include "globalsettings.h"
 #include "keycatcher.h"
@@ -13,6 +15,7 @@
 #include <QAbstractButton>
 #include <QClipboard>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QImage>
@@ -44,6 +47,22 @@ QString thumbnail(const QString &name)
     return dataFolder() + QLatin1Char('/') + name;
 }
 
+// Per channel, over the part of the image.
+QList<int> meanColour(const QImage &image, const QRect &part)
+{
+    qint64 sums[3] = {0, 0, 0};
+    for (int y = part.top(); y <= part.bottom(); ++y) {
+        for (int x = part.left(); x <= part.right(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            sums[0] += qRed(pixel);
+            sums[1] += qGreen(pixel);
+            sums[2] += qBlue(pixel);
+        }
+    }
+    const qint64 count = qint64(part.width()) * part.height();
+    return {int(sums[0] / count), int(sums[1] / count), int(sums[2] / count)};
+}
+
 void writePicture(const QString &path, QSize size, Qt::GlobalColor colour)
 {
     QImage picture(size, QImage::Format_RGB32);
@@ -64,6 +83,8 @@ private slots:
 
     void thumbnails_data();
     void thumbnails();
+    void thumbnailOfALargePhoto_data();
+    void thumbnailOfALargePhoto();
     void existingThumbnailIsKept();
     void thumbnailThatCannotBeWritten();
     void entryWithoutThumbnailTakesTheSameRoom();
@@ -188,14 +209,23 @@ void TestPhotoView::thumbnails_data()
     QTest::addColumn<QString>("list");
     QTest::addColumn<QStringList>("pictures");
     QTest::addColumn<QString>("entry");
+    QTest::addColumn<QByteArray>("content");    // of the entry, when it is none of the pictures
     QTest::addColumn<QString>("thumbnailName");
 
-    QTest::newRow("photo") << "PhotolistView" << QStringList{"a.jpg"} << "a.jpg" << "a.jpg";
-    QTest::newRow("png photo") << "PhotolistView" << QStringList{"b.png"} << "b.png" << "b.png";
-    QTest::newRow("video") << "VideolistView" << QStringList{"c.jpg"} << "c.avi" << "c.jpg";
-    QTest::newRow("video without its picture") << "VideolistView" << QStringList() << "d.avi"
+    const QByteArray text("not a picture at all");
+    QTest::newRow("photo") << "PhotolistView" << QStringList{"a.jpg"} << "a.jpg" << text << "a.jpg";
+    QTest::newRow("png photo") << "PhotolistView" << QStringList{"b.png"} << "b.png" << text << "b.png";
+    QTest::newRow("video") << "VideolistView" << QStringList{"c.jpg"} << "c.avi" << text << "c.jpg";
+    QTest::newRow("video without its picture") << "VideolistView" << QStringList() << "d.avi" << text
                                                << QString();
-    QTest::newRow("undecodable photo") << "PhotolistView" << QStringList() << "e.jpg" << QString();
+    QTest::newRow("undecodable photo") << "PhotolistView" << QStringList() << "e.jpg" << text
+                                       << QString();
+    QTest::newRow("photo declaring 10000 x 10000")
+        << "PhotolistView" << QStringList() << "f.jpg"
+        << damaged::jpegDeclaring(QSize(10000, 10000)) << QString();
+    QTest::newRow("png whose text claims 2 GB") << "PhotolistView" << QStringList() << "g.png"
+                                                << damaged::pngWithTextClaiming(0x7FFFFFFF)
+                                                << QString();
 }
 
 void TestPhotoView::thumbnails()
@@ -203,14 +233,23 @@ void TestPhotoView::thumbnails()
     QFETCH(QString, list);
     QFETCH(QStringList, pictures);
     QFETCH(QString, entry);
+    QFETCH(QByteArray, content);
     QFETCH(QString, thumbnailName);
 
     for (const QString &picture : pictures)
         writePicture(media(picture), QSize(1280, 1024), Qt::darkGreen);
     if (!QFile::exists(media(entry)))
-        writeFile(media(entry), QByteArray("not a picture at all"));
+        writeFile(media(entry), content);
 
+    // A damaged picture is refused from its header, not after decoding what
+    // it declares.
+    QElapsedTimer elapsed;
+    elapsed.start();
+    AllocationWatch allocations;
     QVERIFY(showList(list, {entry}));
+    allocations.stop();
+    QVERIFY2(elapsed.elapsed() < 3000, qPrintable(QString::number(elapsed.elapsed())));
+    QVERIFY2(allocations.largest() < 16 * 1024 * 1024, qPrintable(QString::number(allocations.largest())));
 
     QCOMPARE(view->model()->rowCount(), 1);
     const QModelIndex index = view->model()->index(0, 0);
@@ -234,6 +273,47 @@ void TestPhotoView::thumbnails()
     // The picture beside a video stays where it is.
     for (const QString &picture : pictures)
         QVERIFY(QFile::exists(media(picture)));
+}
+
+void TestPhotoView::thumbnailOfALargePhoto_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QSize>("thumbnailSize");
+
+    QTest::newRow("jpeg 2592 x 1944") << "a.jpg" << QSize(2592, 1944) << QSize(144, 108);
+    QTest::newRow("jpeg 1280 x 1024") << "b.jpg" << QSize(1280, 1024) << QSize(144, 115);
+    QTest::newRow("png 2592 x 1944") << "c.png" << QSize(2592, 1944) << QSize(144, 108);
+    // Qt cannot read a BMP at a smaller size: it is decoded whole.
+    QTest::newRow("bmp 1280 x 1024") << "d.bmp" << QSize(1280, 1024) << QSize(144, 115);
+}
+
+// Decoded at about its size, it looks as the one scaled from the whole photo.
+void TestPhotoView::thumbnailOfALargePhoto()
+{
+    QFETCH(QString, name);
+    QFETCH(QSize, size);
+    QFETCH(QSize, thumbnailSize);
+    QVERIFY(damaged::picture(size).save(media(name)));
+    const QImage fromWhole = QImage(media(name)).scaledToWidth(144, Qt::FastTransformation);
+
+    QVERIFY(showList("PhotolistView", {name}));
+
+    const QImage made(thumbnail(name));
+    QCOMPARE(made.size(), thumbnailSize);
+    QCOMPARE(fromWhole.size(), thumbnailSize);
+    const QSize quarterSize(thumbnailSize.width() / 2, thumbnailSize.height() / 2);
+    const int right = quarterSize.width();
+    const int lower = quarterSize.height();
+    for (const QPoint corner : {QPoint(0, 0), QPoint(right, 0), QPoint(0, lower), QPoint(right, lower)}) {
+        const QList<int> expected = meanColour(fromWhole, QRect(corner, quarterSize));
+        const QList<int> actual = meanColour(made, QRect(corner, quarterSize));
+        for (int channel = 0; channel < 3; ++channel)
+            QVERIFY2(qAbs(actual.at(channel) - expected.at(channel)) <= 3,
+                     qPrintable(QStringLiteral("%1 against %2")
+                                    .arg(actual.at(channel))
+                                    .arg(expected.at(channel))));
+    }
 }
 
 void TestPhotoView::existingThumbnailIsKept()
@@ -499,6 +579,9 @@ void TestPhotoView::saveAs_data()
                             << "none" << pictureFilters << pictures;
     QTest::newRow("onto itself") << "PhotolistView" << "a.jpg" << "a.jpg" << QString() << "a.jpg"
                                  << "same" << pictureFilters << pictures;
+    QTest::newRow("png of a photo declaring 10000 x 10000")
+        << "PhotolistView" << "huge.jpg" << "out/picture.png" << QString() << "out/picture.png"
+        << "none" << pictureFilters << pictures;
 }
 
 void TestPhotoView::saveAs()
@@ -513,6 +596,7 @@ void TestPhotoView::saveAs()
     QFETCH(int, startFolder);
 
     writePicture(media("a.jpg"), QSize(320, 240), Qt::magenta);
+    writeFile(media("huge.jpg"), damaged::jpegDeclaring(QSize(10000, 10000)));
     writeFile(media("v.avi"), QByteArray("RIFF....AVI "));
     QVERIFY(QDir().mkpath(media("out")));
     const QByteArray source = readFile(media(entry));
