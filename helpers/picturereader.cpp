@@ -1,6 +1,10 @@
 #include "picturereader.h"
 
+#include "magnification.h"
+
 #include <QFileInfo>
+
+#include <limits>
 
 namespace {
 
@@ -10,6 +14,7 @@ const QByteArray pngSignature("\x89PNG\r\n\x1A\n", 8);
 constexpr quint8 startOfImage = 0xD8;
 constexpr quint8 endOfImage = 0xD9;
 constexpr quint8 startOfScan = 0xDA;
+constexpr quint8 jfifSegment = 0xE0;
 constexpr quint8 temporary = 0x01;
 constexpr quint8 firstRestart = 0xD0;
 constexpr quint8 lastRestart = 0xD7;
@@ -49,9 +54,19 @@ qint64 nextMarkerCode(QIODevice &device, qint64 from)
     return -1;
 }
 
+// Whether a JFIF segment's data (from its length on) gives a density that
+// Qt's reader takes: per inch or per centimetre, and not zero.
+bool jfifGivesDensity(const QByteArray &segment)
+{
+    if (segment.size() < 14 || !segment.mid(2).startsWith(QByteArray("JFIF\0", 5)))
+        return false;
+    const quint8 unit = quint8(segment.at(9));
+    return (unit == 1 || unit == 2) && bigEndian(segment, 10, 2) > 0;
+}
+
 // Every segment up to the start of the scan lies within the file; the
 // decoder would otherwise allocate and wait for what a length promises.
-bool jpegSegmentsFit(QIODevice &device)
+bool jpegSegmentsFit(QIODevice &device, bool *storesResolution)
 {
     const qint64 end = device.size();
     qint64 at = jpegStart.size();
@@ -75,13 +90,15 @@ bool jpegSegmentsFit(QIODevice &device)
             return false;
         if (code == startOfScan)
             return true;
+        if (code == jfifSegment)
+            *storesResolution = jfifGivesDensity(readAt(device, at + 1, qMin<qint64>(segmentLength, 16)));
         at += 1 + segmentLength;
     }
 }
 
 // Every chunk (length, type, data, check) up to the image data lies within
 // the file, and none claims more than a PNG chunk may hold.
-bool pngChunksFit(QIODevice &device)
+bool pngChunksFit(QIODevice &device, bool *storesResolution)
 {
     const qint64 end = device.size();
     qint64 at = pngSignature.size();
@@ -95,17 +112,26 @@ bool pngChunksFit(QIODevice &device)
         const QByteArray type = head.mid(4);
         if (type == "IDAT" || type == "IEND")
             return true;
+        // Qt takes pixels per metre (unit 1) only.
+        if (type == "pHYs" && length == 9) {
+            const QByteArray data = readAt(device, at + 8, 9);
+            *storesResolution = data.size() == 9 && quint8(data.at(8)) == 1 && bigEndian(data, 0, 4) > 0
+                                && bigEndian(data, 0, 4) <= quint32(std::numeric_limits<int>::max());
+        }
         at += 12 + qint64(length);
     }
 }
 
-bool structureFits(QIODevice &device)
+// Other formats are taken to store their resolution, as the program's own
+// BMP and TIFF files do.
+bool structureFits(QIODevice &device, bool *storesResolution)
 {
     const QByteArray start = device.peek(pngSignature.size());
+    *storesResolution = !start.startsWith(jpegStart) && start != pngSignature;
     if (start.startsWith(jpegStart))
-        return jpegSegmentsFit(device);
+        return jpegSegmentsFit(device, storesResolution);
     if (start == pngSignature)
-        return pngChunksFit(device);
+        return pngChunksFit(device, storesResolution);
     return true;
 }
 
@@ -114,8 +140,8 @@ bool structureFits(QIODevice &device)
 PictureReader::PictureReader(const QString &path)
     : file(path)
 {
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly) || !structureFits(file)
-        || !file.seek(0))
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)
+        || !structureFits(file, &storesResolution) || !file.seek(0))
         return;
     reader.setDevice(&file);
     reader.setAutoTransform(false);
@@ -128,7 +154,14 @@ PictureReader::PictureReader(const QString &path)
 
 QImage PictureReader::read()
 {
-    return readable ? reader.read() : QImage();
+    QImage image = readable ? reader.read() : QImage();
+    // Qt would give it the screen's resolution, and so another magnification
+    // on every screen.
+    if (!image.isNull() && !storesResolution) {
+        image.setDotsPerMeterX(standardDotsPerMetre);
+        image.setDotsPerMeterY(standardDotsPerMetre);
+    }
+    return image;
 }
 
 QImage PictureReader::readScaledToWidth(int width)

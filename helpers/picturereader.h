@@ -33,7 +33,8 @@ public:
     // header gives none.
     QSize size() const { return readable ? declaredSize : QSize(); }
     // Null when it cannot be read. Orientation metadata is not applied, as
-    // QImage::load does not apply it.
+    // QImage::load does not apply it. A JPEG or PNG file that stores no
+    // resolution reads at the standard dots per metre, whatever the screen.
     QImage read();
     // As read, scaled to the width with the height in proportion as
     // QImage::scaledToWidth makes it; decoded at about that size where the
@@ -50,6 +51,7 @@ private:
     QByteArray detectedFormat;
     QSize declaredSize;
     bool readable = false;
+    bool storesResolution = false;
 };
 
 #endif

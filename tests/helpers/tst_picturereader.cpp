@@ -6,7 +6,9 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <QtTest>
 
 namespace {
@@ -25,6 +27,8 @@ private slots:
     void reading_data();
     void reading();
     void namedPipeIsNeverOpened();
+    void resolution_data();
+    void resolution();
     void bounds_data();
     void bounds();
 };
@@ -104,6 +108,61 @@ void TestPictureReader::namedPipeIsNeverOpened()
     QVERIFY(!pipe.wasOpened());
 }
 
+namespace {
+
+QImage pictureAt(int dotsPerMetre)
+{
+    QImage image = damaged::picture();
+    image.setDotsPerMeterX(dotsPerMetre);
+    image.setDotsPerMeterY(dotsPerMetre);
+    return image;
+}
+
+QByteArray withoutPngChunk(QByteArray png, const char *type)
+{
+    const int at = png.indexOf(type) - 4;
+    return png.remove(at, 12 + int(qFromBigEndian<quint32>(png.constData() + at)));
+}
+
+QByteArray withJfifUnit(QByteArray jpeg, char unit)
+{
+    jpeg[13] = unit;
+    return jpeg;
+}
+
+} // namespace
+
+void TestPictureReader::resolution_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("dotsPerMetre");
+    using damaged::encoded;
+    const QByteArray png50 = encoded(pictureAt(189000), "PNG");
+    const QByteArray jpeg50 = encoded(pictureAt(189000), "JPG");
+    QTest::newRow("png") << png50 << 189000;
+    QTest::newRow("png without pHYs") << withoutPngChunk(png50, "pHYs") << 3780;
+    QTest::newRow("png in no unit") << QByteArray(png50).replace(png50.indexOf("pHYs") + 12, 1, "\0", 1) << 3780;
+    QTest::newRow("jpeg") << jpeg50 << 189000;
+    QTest::newRow("jpeg in no unit") << withJfifUnit(jpeg50, 0) << 3780;
+    QTest::newRow("jpeg without JFIF") << jpeg50.left(2) + jpeg50.mid(20) << 3780;
+    QTest::newRow("bmp") << encoded(pictureAt(5000), "BMP") << 5000;
+}
+
+// Qt gives a picture that stores none the screen's resolution, which is not
+// the standard one here.
+void TestPictureReader::resolution()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(int, dotsPerMetre);
+    QCOMPARE(QImage(1, 1, QImage::Format_RGB32).dotsPerMeterX(), 3937);
+    QTemporaryDir folder;
+    writeFile(folder.filePath("picture"), content);
+    const QImage image = PictureReader(folder.filePath("picture")).read();
+    QCOMPARE(image.size(), QSize(64, 48));
+    QCOMPARE(image.dotsPerMeterX(), dotsPerMetre);
+    QCOMPARE(image.dotsPerMeterY(), dotsPerMetre);
+}
+
 void TestPictureReader::bounds_data()
 {
     QTest::addColumn<QSize>("size");
@@ -128,5 +187,12 @@ void TestPictureReader::bounds()
     QCOMPARE(PictureReader::isWithinBounds(size), within);
 }
 
-QTEST_MAIN(TestPictureReader)
+int main(int argc, char *argv[])
+{
+    // A screen of 100 dpi, as many X servers have.
+    qputenv("QT_FONT_DPI", "100");
+    QGuiApplication app(argc, argv);
+    TestPictureReader test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_picturereader.moc"
