@@ -68,6 +68,7 @@ private slots:
     void handleShowsWhereThePlayerIs_data();
     void handleShowsWhereThePlayerIs();
     void rateChoice();
+    void fullScreenFollowsTheVideo_data();
     void fullScreenFollowsTheVideo();
     void closeStopsAndFrees();
 
@@ -424,20 +425,36 @@ void TestPlayer::rateChoice()
     QTRY_COMPARE_WITH_TIMEOUT(media()->mediaStatus(), QMediaPlayer::EndOfMedia, playTimeout);
 }
 
+void TestPlayer::fullScreenFollowsTheVideo_data()
+{
+    QTest::addColumn<bool>("closed");
+    QTest::newRow("escape") << false;
+    // As the window manager closes it, through its window.
+    QTest::newRow("the full-screen window closed") << true;
+}
+
 void TestPlayer::fullScreenFollowsTheVideo()
 {
+    QFETCH(bool, closed);
     QVERIFY(open(video25));
     QTRY_VERIFY_WITH_TIMEOUT(media()->isVideoAvailable(), playTimeout);
     media()->pause();
 
-    QTest::mouseDClick(video(), Qt::LeftButton);
-    QVERIFY(video()->isFullScreen());
-    QVERIFY(fullScreenButton()->isChecked());
+    for (int round = 0; round < 2; ++round) {
+        QTest::mouseDClick(video(), Qt::LeftButton);
+        QVERIFY(video()->isFullScreen());
+        QVERIFY(fullScreenButton()->isChecked());
+        QVERIFY(QTest::qWaitForWindowExposed(video()));
 
-    QTest::keyClick(video(), Qt::Key_Escape);
-    QVERIFY(!video()->isFullScreen());
-    QVERIFY(!fullScreenButton()->isChecked());
-    QCOMPARE(video()->window(), player.data());
+        if (closed)
+            QVERIFY(video()->windowHandle()->close());
+        else
+            QTest::keyClick(video(), Qt::Key_Escape);
+        QTRY_VERIFY(!video()->isFullScreen());
+        QVERIFY(!fullScreenButton()->isChecked());
+        QCOMPARE(video()->window(), player.data());
+        QVERIFY(video()->isVisible());
+    }
 }
 
 void TestPlayer::closeStopsAndFrees()
