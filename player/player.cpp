@@ -2,6 +2,7 @@
 
 #include "playercontrols.h"
 #include "playertexts.h"
+#include "positionslider.h"
 #include "videowidget.h"
 
 #include <QApplication>
@@ -12,7 +13,6 @@
 #include <QMediaContent>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSlider>
 #include <QStyle>
 #include <QUrl>
 
@@ -37,11 +37,12 @@ Player::Player(QWidget *parent, const QString &fileName)
     videoWidget = new VideoWidget(this);
     mediaPlayer->setVideoOutput(videoWidget);
 
-    slider = new QSlider(Qt::Horizontal, this);
+    slider = new PositionSlider(this);
     slider->setRange(0, int(mediaPlayer->duration() / 1000));
     timeLabel = new QLabel(this);
-    // Only dragging the handle seeks.
+    // Only the user's moves seek, never the handle following the video.
     connect(slider, &QSlider::sliderMoved, this, &Player::seek);
+    connect(slider, &QSlider::actionTriggered, this, &Player::seekToHandle);
 
     auto *controls = new PlayerControls(this);
     controls->setState(mediaPlayer->state());
@@ -112,9 +113,11 @@ void Player::durationChanged(qint64 duration)
     slider->setMaximum(int(durationSeconds));
 }
 
-void Player::positionChanged(qint64 progress)
+void Player::positionChanged(qint64)
 {
-    const qint64 seconds = progress / 1000;
+    // Not the reported position: a video loaded anew reports its start
+    // while it holds a seek for when it plays.
+    const qint64 seconds = mediaPlayer->position() / 1000;
     if (!slider->isSliderDown())
         slider->setValue(int(seconds));
     updatePositionText(seconds);
@@ -143,6 +146,14 @@ void Player::seek(int seconds)
 {
     reloadFinishedMedia();
     mediaPlayer->setPosition(qint64(seconds) * 1000);
+}
+
+// A click, a key or the wheel moves the handle without a drag; a drag has
+// sought already on the way.
+void Player::seekToHandle()
+{
+    if (!slider->isSliderDown())
+        seek(slider->sliderPosition());
 }
 
 void Player::reloadFinishedMedia()

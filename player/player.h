@@ -9,7 +9,7 @@
 
 class QLabel;
 class QPushButton;
-class QSlider;
+class PositionSlider;
 class VideoWidget;
 
 // A window that plays one recorded video. Its title is the status line:
@@ -38,6 +38,7 @@ private slots:
     void previousClicked();
     void play();
     void seek(int seconds);
+    void seekToHandle();
     void jump(const QModelIndex &index);
     void statusChanged(QMediaPlayer::MediaStatus status);
     void bufferingProgress(int progress);
@@ -56,7 +57,7 @@ private:
     const QString fileName;
     QMediaPlayer *mediaPlayer = nullptr;
     VideoWidget *videoWidget = nullptr;
-    QSlider *slider = nullptr;
+    PositionSlider *slider = nullptr;
     QLabel *timeLabel = nullptr;
     QPushButton *fullScreenButton = nullptr;
     QString trackInfo;

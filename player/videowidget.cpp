@@ -1,5 +1,6 @@
 #include "videowidget.h"
 
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -52,4 +53,14 @@ void VideoWidget::mouseDoubleClickEvent(QMouseEvent *event)
 {
     toggleFullScreen();
     event->accept();
+}
+
+// Full screen, the video is a window of its own that the window manager can
+// close. The close is let through, so that closing every window at exit
+// does not stop here; once hidden, the video goes back into its window.
+void VideoWidget::closeEvent(QCloseEvent *event)
+{
+    if (isWindow() && parentWidget())
+        QMetaObject::invokeMethod(this, [this] { setFullScreen(false); }, Qt::QueuedConnection);
+    QVideoWidget::closeEvent(event);
 }

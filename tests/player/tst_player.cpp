@@ -14,6 +14,7 @@
 #include <QSignalSpy>
 #include <QSlider>
 #include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
@@ -27,6 +28,22 @@ constexpr int playTimeout = 20000;
 QImage iconImage(const QIcon &icon)
 {
     return icon.pixmap(16, 16).toImage();
+}
+
+// Where the slider's own style draws its handle.
+QPoint handleCentre(const QSlider *slider)
+{
+    QStyleOptionSlider option;
+    option.initFrom(slider);
+    option.orientation = slider->orientation();
+    option.state |= QStyle::State_Horizontal;
+    option.minimum = slider->minimum();
+    option.maximum = slider->maximum();
+    option.sliderPosition = slider->sliderPosition();
+    option.sliderValue = slider->value();
+    return slider->style()
+        ->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider)
+        .center();
 }
 
 } // namespace
@@ -47,8 +64,11 @@ private slots:
     void playAfterTheEndStartsAgain_data();
     void playAfterTheEndStartsAgain();
     void heldSliderStaysPut();
-    void onlyDraggingSeeks();
+    void onlyTheUsersMovesSeek();
+    void handleShowsWhereThePlayerIs_data();
+    void handleShowsWhereThePlayerIs();
     void rateChoice();
+    void fullScreenFollowsTheVideo_data();
     void fullScreenFollowsTheVideo();
     void closeStopsAndFrees();
 
@@ -63,6 +83,8 @@ private:
     PlayerControls *controls() const { return player->findChild<PlayerControls *>(); }
     // The row of the controls: stop, previous, play, next, rate box.
     QToolButton *controlButton(int position) const;
+    // Moves the held slider handle to the point and lets it go there.
+    void dragSlider(const QPoint &to) const;
     QComboBox *rateBox() const { return controls()->findChild<QComboBox *>(); }
 
     QTemporaryDir folder;
@@ -94,6 +116,14 @@ Player *TestPlayer::open(const QString &path)
 QToolButton *TestPlayer::controlButton(int position) const
 {
     return qobject_cast<QToolButton *>(controls()->layout()->itemAt(position)->widget());
+}
+
+void TestPlayer::dragSlider(const QPoint &to) const
+{
+    // Sent, not moved to: the test's pointer moves carry no held button.
+    QMouseEvent drag(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(slider(), &drag);
+    QTest::mouseRelease(slider(), Qt::LeftButton, {}, to);
 }
 
 void TestPlayer::window()
@@ -302,7 +332,7 @@ void TestPlayer::heldSliderStaysPut()
     QCOMPARE(timeLabel()->text(), QStringLiteral("00:01 / 00:02"));
 }
 
-void TestPlayer::onlyDraggingSeeks()
+void TestPlayer::onlyTheUsersMovesSeek()
 {
     QVERIFY(open(video25));
     QTRY_COMPARE_WITH_TIMEOUT(media()->state(), QMediaPlayer::PlayingState, playTimeout);
@@ -322,6 +352,62 @@ void TestPlayer::onlyDraggingSeeks()
     QTRY_COMPARE(timeLabel()->text(), QStringLiteral("00:02 / 00:02"));
 }
 
+void TestPlayer::handleShowsWhereThePlayerIs_data()
+{
+    QTest::addColumn<bool>("finished");
+    QTest::addColumn<QString>("move");
+    QTest::addColumn<int>("second");
+
+    // The slider's page step is 10 s: a step would take the handle to the end.
+    QTest::newRow("a click on the groove") << false << QStringLiteral("click") << 1;
+    QTest::newRow("a click on the groove after the end") << true << QStringLiteral("click") << 1;
+    QTest::newRow("a press on the groove, dragged on") << false << QStringLiteral("press and drag")
+                                                       << 2;
+    QTest::newRow("a drag after the end") << true << QStringLiteral("drag") << 1;
+    QTest::newRow("the left key after the end") << true << QStringLiteral("left key") << 1;
+}
+
+void TestPlayer::handleShowsWhereThePlayerIs()
+{
+    QFETCH(bool, finished);
+    QFETCH(QString, move);
+    QFETCH(int, second);
+
+    QVERIFY(open(video25));
+    if (finished) {
+        QTRY_COMPARE_WITH_TIMEOUT(media()->mediaStatus(), QMediaPlayer::EndOfMedia, playTimeout);
+        QTRY_COMPARE(controls()->state(), QMediaPlayer::StoppedState);
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(slider()->maximum(), 2, playTimeout);
+        media()->pause();
+        QTRY_COMPARE(media()->state(), QMediaPlayer::PausedState);
+    }
+    QSlider *bar = slider();
+    // The middle of the groove is the middle second of the three.
+    const QPoint middle = bar->rect().center();
+    if (move == "click") {
+        QTest::mouseClick(bar, Qt::LeftButton, {}, middle);
+    } else if (move == "drag") {
+        QTest::mousePress(bar, Qt::LeftButton, {}, handleCentre(bar));
+        dragSlider(middle);
+    } else if (move == "press and drag") {
+        QTest::mousePress(bar, Qt::LeftButton, {}, middle);
+        dragSlider(QPoint(bar->width() - 1, middle.y()));
+    } else {
+        QTest::keyClick(bar, Qt::Key_Left);
+    }
+
+    const QString label = QStringLiteral("00:%1 / 00:02").arg(second, 2, 10, QChar('0'));
+    QTRY_COMPARE(media()->position(), qint64(second) * 1000);
+    QTRY_VERIFY(media()->mediaStatus() != QMediaPlayer::LoadingMedia);
+    // What the media player reports once it has settled changes none of it.
+    QTest::qWait(300);
+    QCOMPARE(media()->position(), qint64(second) * 1000);
+    QCOMPARE(bar->value(), second);
+    QCOMPARE(timeLabel()->text(), label);
+    QCOMPARE(media()->error(), QMediaPlayer::NoError);
+}
+
 void TestPlayer::rateChoice()
 {
     QVERIFY(open(video25));
@@ -339,20 +425,36 @@ void TestPlayer::rateChoice()
     QTRY_COMPARE_WITH_TIMEOUT(media()->mediaStatus(), QMediaPlayer::EndOfMedia, playTimeout);
 }
 
+void TestPlayer::fullScreenFollowsTheVideo_data()
+{
+    QTest::addColumn<bool>("closed");
+    QTest::newRow("escape") << false;
+    // As the window manager closes it, through its window.
+    QTest::newRow("the full-screen window closed") << true;
+}
+
 void TestPlayer::fullScreenFollowsTheVideo()
 {
+    QFETCH(bool, closed);
     QVERIFY(open(video25));
     QTRY_VERIFY_WITH_TIMEOUT(media()->isVideoAvailable(), playTimeout);
     media()->pause();
 
-    QTest::mouseDClick(video(), Qt::LeftButton);
-    QVERIFY(video()->isFullScreen());
-    QVERIFY(fullScreenButton()->isChecked());
+    for (int round = 0; round < 2; ++round) {
+        QTest::mouseDClick(video(), Qt::LeftButton);
+        QVERIFY(video()->isFullScreen());
+        QVERIFY(fullScreenButton()->isChecked());
+        QVERIFY(QTest::qWaitForWindowExposed(video()));
 
-    QTest::keyClick(video(), Qt::Key_Escape);
-    QVERIFY(!video()->isFullScreen());
-    QVERIFY(!fullScreenButton()->isChecked());
-    QCOMPARE(video()->window(), player.data());
+        if (closed)
+            QVERIFY(video()->windowHandle()->close());
+        else
+            QTest::keyClick(video(), Qt::Key_Escape);
+        QTRY_VERIFY(!video()->isFullScreen());
+        QVERIFY(!fullScreenButton()->isChecked());
+        QCOMPARE(video()->window(), player.data());
+        QVERIFY(video()->isVisible());
+    }
 }
 
 void TestPlayer::closeStopsAndFrees()

@@ -20,6 +20,9 @@ private slots:
     void keys();
     void doubleClickToggles();
     void fullScreenMode();
+    void closedFullScreenReturns_data();
+    void closedFullScreenReturns();
+    void closingEveryWindowGoesOn();
 
 private:
     void makeFullScreen(bool on);
@@ -134,6 +137,51 @@ void TestVideoWidget::fullScreenMode()
     makeFullScreen(false);
     QCOMPARE(video->parentWidget(), window.get());
     QVERIFY(video->isVisible());
+}
+
+void TestVideoWidget::closedFullScreenReturns_data()
+{
+    QTest::addColumn<bool>("byTheWindowSystem");
+    // As the window manager closes it (Alt+F4), through its window.
+    QTest::newRow("by the window system") << true;
+    QTest::newRow("by the program") << false;
+}
+
+void TestVideoWidget::closedFullScreenReturns()
+{
+    QFETCH(bool, byTheWindowSystem);
+    QTest::mouseDClick(video, Qt::LeftButton);
+    QVERIFY(video->isWindow());
+    // On screen, as it is by the time anyone can close it.
+    QVERIFY(QTest::qWaitForWindowExposed(video));
+    QSignalSpy changes(video, &QVideoWidget::fullScreenChanged);
+
+    QVERIFY(byTheWindowSystem ? video->windowHandle()->close() : video->close());
+
+    QTRY_VERIFY(!video->isWindow());
+    QVERIFY(!video->isFullScreen());
+    QCOMPARE(video->parentWidget(), window.get());
+    QVERIFY(video->isVisible());
+    QCOMPARE(changes.count(), 1);
+    QCOMPARE(changes.at(0).at(0).toBool(), false);
+    // Back in its window, a double click takes it to full screen again.
+    QTest::mouseDClick(video, Qt::LeftButton);
+    QVERIFY(video->isFullScreen());
+    QVERIFY(video->isVisible());
+}
+
+void TestVideoWidget::closingEveryWindowGoesOn()
+{
+    makeFullScreen(true);
+    QWidget other;
+    other.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&other));
+
+    QApplication::closeAllWindows();
+
+    QVERIFY(!window->isVisible());
+    QVERIFY(!other.isVisible());
+    QTRY_VERIFY(!video->isWindow());
 }
 
 QTEST_MAIN(TestVideoWidget)
