@@ -402,7 +402,7 @@ void PhotoView::saveEntryAs(const QString &source)
 
 void PhotoView::copyEntry(const QString &path)
 {
-    QGuiApplication::clipboard()->setImage(QImage(path), QClipboard::Clipboard);
+    QGuiApplication::clipboard()->setImage(PictureReader(path).read(), QClipboard::Clipboard);
 }
 
 void PhotoView::deleteEntry(const QModelIndex &index)

@@ -709,24 +709,28 @@ void TestPhotoView::saveAll()
 
 void TestPhotoView::copy_data()
 {
+    QTest::addColumn<QByteArray>("content");    // empty: a 96 x 64 picture
     QTest::addColumn<bool>("readable");
 
-    QTest::newRow("picture") << true;
-    QTest::newRow("unreadable") << false;
+    QTest::newRow("picture") << QByteArray() << true;
+    QTest::newRow("unreadable") << QByteArray("garbage") << false;
+    QTest::newRow("photo declaring 10000 x 10000") << damaged::jpegDeclaring(QSize(10000, 10000)) << false;
 }
 
 void TestPhotoView::copy()
 {
+    QFETCH(QByteArray, content);
     QFETCH(bool, readable);
 
-    if (readable)
+    if (content.isEmpty())
         writePicture(media("a.jpg"), QSize(96, 64), Qt::white);
     else
-        writeFile(media("a.jpg"), QByteArray("garbage"));
+        writeFile(media("a.jpg"), content);
     QGuiApplication::clipboard()->setImage(QImage(5, 5, QImage::Format_RGB32));
     QVERIFY(showList("PhotolistView", {"a.jpg"}));
     view->setCurrentIndex(view->model()->index(0, 0));
 
+    const AllocationWatch allocations;
     ModalAnswerer answerer({ModalAnswerer::chooseInMenu("Copy")});
     openMenu(0);
     QTRY_VERIFY(answerer.done());
@@ -735,6 +739,8 @@ void TestPhotoView::copy()
     QCOMPARE(copied.isNull(), !readable);
     if (readable)
         QCOMPARE(copied.size(), QSize(96, 64));
+    else
+        QVERIFY2(allocations.largest() < 4 * 1024 * 1024, qPrintable(QString::number(allocations.largest())));
 }
 
 void TestPhotoView::hover()
