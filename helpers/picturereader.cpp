@@ -54,11 +54,12 @@ qint64 nextMarkerCode(QIODevice &device, qint64 from)
     return -1;
 }
 
-// Whether a JFIF segment's data (from its length on) gives a density that
-// Qt's reader takes: per inch or per centimetre, and not zero.
+// Whether a JFIF segment (from its length on) gives a density that Qt's
+// reader takes: long enough for the decoder to read it as JFIF at all, per
+// inch or per centimetre, and not zero.
 bool jfifGivesDensity(const QByteArray &segment)
 {
-    if (segment.size() < 14 || !segment.mid(2).startsWith(QByteArray("JFIF\0", 5)))
+    if (segment.size() < 16 || !segment.mid(2).startsWith(QByteArray("JFIF\0", 5)))
         return false;
     const quint8 unit = quint8(segment.at(9));
     return (unit == 1 || unit == 2) && bigEndian(segment, 10, 2) > 0;

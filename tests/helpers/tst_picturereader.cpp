@@ -145,6 +145,9 @@ void TestPictureReader::resolution_data()
     QTest::newRow("jpeg") << jpeg50 << 189000;
     QTest::newRow("jpeg in no unit") << withJfifUnit(jpeg50, 0) << 3780;
     QTest::newRow("jpeg without JFIF") << jpeg50.left(2) + jpeg50.mid(20) << 3780;
+    // Too short for the decoder to take as JFIF: its last two bytes dropped.
+    QTest::newRow("jpeg with a JFIF segment of 14") << QByteArray(jpeg50).remove(18, 2).replace(4, 2, "\0\x0e", 2)
+                                                   << 3780;
     QTest::newRow("bmp") << encoded(pictureAt(5000), "BMP") << 5000;
 }
 
