@@ -81,6 +81,12 @@ constexpr int pdfResolution = 1200;
 
 const char *const copiedFilesType = "x-special/gnome-copied-files";
 
+void setResolution(QImage *image, int dotsPerMetreX, int dotsPerMetreY)
+{
+    image->setDotsPerMeterX(dotsPerMetreX);
+    image->setDotsPerMeterY(dotsPerMetreY);
+}
+
 QString magnificationPrompt()
 {
     return PreviewWindow::tr("Input accurate magnification; otherwise measurement value will not be "
@@ -723,18 +729,19 @@ QImage PreviewWindow::renderImage() const
 {
     const QRectF area = scene->sceneRect();
     QImage image(int(area.width()), int(area.height()), QImage::Format_ARGB32_Premultiplied);
-    // The picture's pixels, so its calibration goes along.
-    const ScaleCalibration *calibration = scene->calibration();
-    if (const std::optional<int> dots = PictureResolution::dotsPerMetre(
-            calibration->pixelsPerMetre, isCalibrated(calibration->magnification))) {
-        image.setDotsPerMeterX(*dots);
-        image.setDotsPerMeterY(*dots);
-    }
+    // Painted at the window's resolution, since text in points follows the
+    // device's: the copy looks as the window shows it at full size.
+    setResolution(&image, qRound(view->logicalDpiX() / 0.0254), qRound(view->logicalDpiY() / 0.0254));
     // Where the picture does not cover the image, it stays clear.
     image.fill(Qt::transparent);
     QPainter painter(&image);
     scene->render(&painter, QRectF(image.rect()), area, Qt::KeepAspectRatio);
     painter.end();
+    // Then the picture's own, so that its calibration goes along.
+    const ScaleCalibration *calibration = scene->calibration();
+    if (const std::optional<int> dots = PictureResolution::dotsPerMetre(
+            calibration->pixelsPerMetre, isCalibrated(calibration->magnification)))
+        setResolution(&image, *dots, *dots);
     return image;
 }
 

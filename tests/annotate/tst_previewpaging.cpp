@@ -1,4 +1,5 @@
 #include "globalsettings.h"
+#include "itemimage.h"
 #include "magnification.h"
 #include "filesizelimit.h"
 #include "measureline.h"
@@ -70,6 +71,8 @@ private slots:
     void failedSaveIsReported();
     void savedCopyKeepsTheCalibration_data();
     void savedCopyKeepsTheCalibration();
+    void copiesLookAsShown_data();
+    void copiesLookAsShown();
     void failedWriteBackIsReported();
     void otherSaves_data();
     void otherSaves();
@@ -513,6 +516,43 @@ void TestPreviewPaging::savedCopyKeepsTheCalibration()
     const double shown = rig->scene()->calibration()->magnification;
     QCOMPARE(isCalibrated(kept), isCalibrated(shown));
     QVERIFY2(qAbs(kept - (isCalibrated(shown) ? shown : 0.0)) < 0.005, qPrintable(QString::number(kept, 'f', 4)));
+}
+
+void TestPreviewPaging::copiesLookAsShown_data()
+{
+    QTest::addColumn<int>("dotsPerMetre");
+    QTest::addColumn<QString>("saved");    // empty: copied to the clipboard
+    QTest::newRow("copied, without magnification") << 1890 << QString();
+    QTest::newRow("copied, at 1") << 3780 << QString();
+    QTest::newRow("copied, at 50") << 189000 << QString();
+    QTest::newRow("copied, at 529") << 1999620 << QString();
+    QTest::newRow("png at 50") << 189000 << "out.png";
+    QTest::newRow("tif at 529") << 1999620 << "out.tif";
+}
+
+// A label in points is drawn at the resolution of what it is painted on; the
+// copy carries the picture's, and still shows labels as the window does.
+void TestPreviewPaging::copiesLookAsShown()
+{
+    QFETCH(int, dotsPerMetre);
+    QFETCH(QString, saved);
+    rig->addPhoto("a.jpg", dotsPerMetre);
+    QVERIFY(rig->open(0));
+    rig->draw(DiagramScene::ModeAnyAngleLine, QPointF(10, 100), QPointF(310, 100));
+    QCOMPARE(rig->annotations(), 1);
+
+    QImage copy;
+    if (saved.isEmpty()) {
+        rig->action("Copy to clipboard")->trigger();
+        copy = QGuiApplication::clipboard()->image();
+    } else {
+        ModalAnswerer answerer({PreviewRig::saveAs(rig->path(saved))});
+        rig->action("Save")->trigger();
+        QVERIFY(answerer.done());
+        copy = readPicture(rig->path(saved));
+    }
+    const QImage shown = renderScene(rig->scene(), QRect(0, 0, 320, 240));
+    QCOMPARE(copy.convertToFormat(shown.format()), shown);
 }
 
 // As on a full disk: the window says so and stays once, the photo as it was.
