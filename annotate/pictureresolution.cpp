@@ -8,7 +8,6 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
-#include <QImageReader>
 #include <QImageWriter>
 
 #include <cmath>
@@ -51,14 +50,14 @@ bool hasJfifHeader(const QByteArray &bytes)
            && bytes.mid(jfifNameAt, jfifName.size()) == jfifName;
 }
 
-// A decoder may take the density from elsewhere (a second JFIF segment), or
-// not decode the file at all; only the decoded picture tells.
-bool decodesWithDensity(const QByteArray &jpeg, JpegDensity density)
+// A decoder may take the density from elsewhere (a later JFIF segment), or
+// not decode the file at all; only the picture as the program reads it tells.
+bool readsWithDensity(const QByteArray &jpeg, JpegDensity density)
 {
     QBuffer buffer;
     buffer.setData(jpeg);
     buffer.open(QIODevice::ReadOnly);
-    const QImage image = QImageReader(&buffer, "jpeg").read();
+    const QImage image = PictureReader(&buffer).read();
     return !image.isNull() && image.dotsPerMeterX() == density.dotsPerMetre()
            && image.dotsPerMeterY() == density.dotsPerMetre();
 }
@@ -99,9 +98,11 @@ std::optional<JpegDensity> PictureResolution::jpegDensity(int dotsPerMetre, bool
     };
     std::optional<JpegDensity> best;
     for (const auto &[unit, value] : candidates) {
-        if (value < 1 || value > std::numeric_limits<quint16>::max())
+        // Beyond what a header holds, the most it does is nearest.
+        const double held = qMin<double>(value, std::numeric_limits<quint16>::max());
+        if (held < 1)
             continue;
-        const JpegDensity density{unit, quint16(value)};
+        const JpegDensity density{unit, quint16(held)};
         const int readBack = density.dotsPerMetre();
         if (isCalibrated(magnificationFromDotsPerMetre(readBack)) != calibrated)
             continue;
@@ -131,7 +132,8 @@ bool PictureResolution::write(const QString &path, float pixelsPerMetre, bool ca
     if (!dots)
         return false;
     PictureReader reader(path);
-    if (!reader.canRead())
+    // Written anew, a file of several pages would keep only the first.
+    if (!reader.canRead() || reader.hasMorePictures())
         return false;
     if (reader.format() == "jpeg")
         return writeJpeg(path, *dots, calibrated);
@@ -146,7 +148,7 @@ bool PictureResolution::writeJpeg(const QString &path, int dotsPerMetre, bool ca
         return false;
     const std::optional<QByteArray> bytes = withDensity(file.readAll(), *density);
     file.close();
-    return bytes && decodesWithDensity(*bytes, *density) && replaceFileWhole(path, *bytes);
+    return bytes && readsWithDensity(*bytes, *density) && replaceFileWhole(path, *bytes);
 }
 
 bool PictureResolution::writeImage(PictureReader &reader, const QString &path, int dotsPerMetre)

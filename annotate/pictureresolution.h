@@ -34,14 +34,16 @@ public:
     // as none); nothing that a file can carry when it is not positive.
     static std::optional<int> dotsPerMetre(float pixelsPerMetre, bool calibrated);
     // The JFIF density that reads back nearest to the dots per metre and on
-    // the same side of calibration; nothing when none does.
+    // the same side of calibration, the largest a header holds for more;
+    // nothing when none reads back on that side.
     static std::optional<JpegDensity> jpegDensity(int dotsPerMetre, bool calibrated);
     // A JPEG file's bytes with the density set in its JFIF header, which is
     // added when it has none; nothing when they are no JPEG.
     static std::optional<QByteArray> withDensity(const QByteArray &jpeg, JpegDensity density);
 
-    // True when the file now carries the resolution (a JPEG: when it reads
-    // back as a picture with it); otherwise the file is left as it was.
+    // True when the file now carries the resolution (a JPEG: when the
+    // program reads it back so); otherwise the file is left as it was, as is
+    // a file of several pages.
     static bool write(const QString &path, float pixelsPerMetre, bool calibrated);
 
     // Saves the image in the format of the path's suffix, whole or not at

@@ -3,137 +3,37 @@
 #include "magnification.h"
 
 #include <QFileInfo>
-
-#include <limits>
+#include <QIODevice>
+#include <QPixelFormat>
 
 namespace {
 
-const QByteArray jpegStart("\xFF\xD8", 2);
-const QByteArray pngSignature("\x89PNG\r\n\x1A\n", 8);
+// The most bits a pixel of the formats read here decodes to, for a format
+// the decoder does not tell beforehand.
+constexpr int largestPixelBits = 64;
 
-constexpr quint8 startOfImage = 0xD8;
-constexpr quint8 endOfImage = 0xD9;
-constexpr quint8 startOfScan = 0xDA;
-constexpr quint8 jfifSegment = 0xE0;
-constexpr quint8 temporary = 0x01;
-constexpr quint8 firstRestart = 0xD0;
-constexpr quint8 lastRestart = 0xD7;
-constexpr quint32 largestPngChunk = 0x7FFFFFFF;
-constexpr qint64 scanBlock = 64 * 1024;
-
-quint32 bigEndian(const QByteArray &bytes, int at, int count)
+// The format by the file's first bytes, and the walk through its structure.
+struct Kind
 {
-    quint32 value = 0;
-    for (int n = 0; n < count; ++n)
-        value = (value << 8) | quint8(bytes.at(at + n));
-    return value;
-}
+    const char *format;
+    QByteArray start;
+    PictureStructure (*walk)(QIODevice &);
+};
 
-QByteArray readAt(QIODevice &device, qint64 at, qint64 count)
+const Kind *kindOf(const QByteArray &start)
 {
-    return device.seek(at) ? device.read(count) : QByteArray();
-}
-
-// The position of the next marker's code: after the next 0xFF and the fill
-// bytes that may follow it; -1 at the end of the file. Stray bytes before it
-// are passed over, as a JPEG decoder passes them over.
-qint64 nextMarkerCode(QIODevice &device, qint64 from)
-{
-    if (!device.seek(from))
-        return -1;
-    bool afterFF = false;
-    for (QByteArray block = device.read(scanBlock); !block.isEmpty(); block = device.read(scanBlock)) {
-        for (int n = 0; n < block.size(); ++n) {
-            if (quint8(block.at(n)) == 0xFF)
-                afterFF = true;
-            else if (afterFF)
-                return from + n;
-        }
-        from += block.size();
+    static const Kind kinds[] = {
+        {"jpeg", QByteArray("\xFF\xD8\xFF", 3), PictureStructures::jpeg},
+        {"png", QByteArray("\x89PNG\r\n\x1A\n", 8), PictureStructures::png},
+        {"bmp", QByteArray("BM"), PictureStructures::bmp},
+        {"tiff", QByteArray("II*\0", 4), PictureStructures::tiff},
+        {"tiff", QByteArray("MM\0*", 4), PictureStructures::tiff},
+    };
+    for (const Kind &kind : kinds) {
+        if (start.startsWith(kind.start))
+            return &kind;
     }
-    return -1;
-}
-
-// Whether a JFIF segment (from its length on) gives a density that Qt's
-// reader takes: long enough for the decoder to read it as JFIF at all, per
-// inch or per centimetre, and not zero.
-bool jfifGivesDensity(const QByteArray &segment)
-{
-    if (segment.size() < 16 || !segment.mid(2).startsWith(QByteArray("JFIF\0", 5)))
-        return false;
-    const quint8 unit = quint8(segment.at(9));
-    return (unit == 1 || unit == 2) && bigEndian(segment, 10, 2) > 0;
-}
-
-// Every segment up to the start of the scan lies within the file; the
-// decoder would otherwise allocate and wait for what a length promises.
-bool jpegSegmentsFit(QIODevice &device, bool *storesResolution)
-{
-    const qint64 end = device.size();
-    qint64 at = jpegStart.size();
-    for (;;) {
-        at = nextMarkerCode(device, at);
-        if (at < 0)
-            return false;
-        const quint8 code = quint8(readAt(device, at, 1).at(0));
-        if (code == startOfImage || code == endOfImage)
-            return false;
-        // A stuffed zero, or a marker that carries no length.
-        if (code == 0 || code == temporary || (code >= firstRestart && code <= lastRestart)) {
-            ++at;
-            continue;
-        }
-        const QByteArray length = readAt(device, at + 1, 2);
-        if (length.size() < 2)
-            return false;
-        const qint64 segmentLength = bigEndian(length, 0, 2);
-        if (segmentLength < 2 || at + 1 + segmentLength > end)
-            return false;
-        if (code == startOfScan)
-            return true;
-        if (code == jfifSegment)
-            *storesResolution = jfifGivesDensity(readAt(device, at + 1, qMin<qint64>(segmentLength, 16)));
-        at += 1 + segmentLength;
-    }
-}
-
-// Every chunk (length, type, data, check) up to the image data lies within
-// the file, and none claims more than a PNG chunk may hold.
-bool pngChunksFit(QIODevice &device, bool *storesResolution)
-{
-    const qint64 end = device.size();
-    qint64 at = pngSignature.size();
-    for (;;) {
-        const QByteArray head = readAt(device, at, 8);
-        if (head.size() < 8)
-            return false;
-        const quint32 length = bigEndian(head, 0, 4);
-        if (length > largestPngChunk || at + 12 + qint64(length) > end)
-            return false;
-        const QByteArray type = head.mid(4);
-        if (type == "IDAT" || type == "IEND")
-            return true;
-        // Qt takes pixels per metre (unit 1) only.
-        if (type == "pHYs" && length == 9) {
-            const QByteArray data = readAt(device, at + 8, 9);
-            *storesResolution = data.size() == 9 && quint8(data.at(8)) == 1 && bigEndian(data, 0, 4) > 0
-                                && bigEndian(data, 0, 4) <= quint32(std::numeric_limits<int>::max());
-        }
-        at += 12 + qint64(length);
-    }
-}
-
-// Other formats are taken to store their resolution, as the program's own
-// BMP and TIFF files do.
-bool structureFits(QIODevice &device, bool *storesResolution)
-{
-    const QByteArray start = device.peek(pngSignature.size());
-    *storesResolution = !start.startsWith(jpegStart) && start != pngSignature;
-    if (start.startsWith(jpegStart))
-        return jpegSegmentsFit(device, storesResolution);
-    if (start == pngSignature)
-        return pngChunksFit(device, storesResolution);
-    return true;
+    return nullptr;
 }
 
 } // namespace
@@ -141,33 +41,52 @@ bool structureFits(QIODevice &device, bool *storesResolution)
 PictureReader::PictureReader(const QString &path)
     : file(path)
 {
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)
-        || !structureFits(file, &storesResolution) || !file.seek(0))
+    if (QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly))
+        inspect(&file);
+}
+
+PictureReader::PictureReader(QIODevice *device)
+{
+    if (device && device->isReadable() && !device->isSequential())
+        inspect(device);
+}
+
+void PictureReader::inspect(QIODevice *device)
+{
+    const Kind *kind = kindOf(device->peek(8));
+    if (!kind)
         return;
-    reader.setDevice(&file);
+    structure = kind->walk(*device);
+    if (!structure.sound || !device->seek(0))
+        return;
+    reader.setDevice(device);
+    reader.setFormat(kind->format);
+    reader.setAutoDetectImageFormat(false);
     reader.setAutoTransform(false);
     if (!reader.canRead())
         return;
-    detectedFormat = reader.format();
+    detectedFormat = kind->format;
     declaredSize = reader.size();
-    readable = !declaredSize.isValid() || isWithinBounds(declaredSize);
+    readable = isWithinBounds(declaredSize, reader.imageFormat());
 }
 
 QImage PictureReader::read()
 {
     QImage image = readable ? reader.read() : QImage();
+    if (image.isNull())
+        return image;
     // Qt would give it the screen's resolution, and so another magnification
     // on every screen.
-    if (!image.isNull() && !storesResolution) {
+    if (!structure.storesResolutionX)
         image.setDotsPerMeterX(standardDotsPerMetre);
+    if (!structure.storesResolutionY)
         image.setDotsPerMeterY(standardDotsPerMetre);
-    }
     return image;
 }
 
 QImage PictureReader::readScaledToWidth(int width)
 {
-    if (readable && !declaredSize.isEmpty() && reader.supportsOption(QImageIOHandler::ScaledSize)) {
+    if (readable && reader.supportsOption(QImageIOHandler::ScaledSize)) {
         // The height QImage::scaledToWidth gives in its fast transformation.
         const qreal factor = qreal(width) / declaredSize.width();
         const QSize scaled(width, qRound(factor * declaredSize.height()));
@@ -180,9 +99,13 @@ QImage PictureReader::readScaledToWidth(int width)
     return whole.isNull() ? whole : whole.scaledToWidth(width, Qt::FastTransformation);
 }
 
-bool PictureReader::isWithinBounds(QSize size)
+bool PictureReader::isWithinBounds(QSize size, QImage::Format format)
 {
+    // A damaged header may leave a decoder telling a format that is none.
+    const bool known = format > QImage::Format_Invalid && format < QImage::NImageFormats;
+    const int bits = known ? int(QImage::toPixelFormat(format).bitsPerPixel()) : largestPixelBits;
+    // As QImage lays out its lines: each a whole number of 32-bit words.
+    const qint64 lineBytes = (qint64(size.width()) * bits + 31) / 32 * 4;
     return size.width() > 0 && size.height() > 0 && size.width() <= largestSide
-           && size.height() <= largestSide
-           && qint64(size.width()) * size.height() * 4 < largestDecodedBytes;
+           && size.height() <= largestSide && lineBytes * size.height() < largestDecodedBytes;
 }

@@ -1,6 +1,8 @@
 #ifndef PICTUREREADER_H
 #define PICTUREREADER_H
 
+#include "picturestructure.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QImage>
@@ -8,33 +10,43 @@
 #include <QSize>
 #include <QString>
 
+class QIODevice;
+
 // Reads a picture that comes from outside the program (a listed photo, the
 // picture beside a video, one the user imported) so that no file can stall
-// the program or exhaust its memory: only a regular file is opened (a named
-// pipe would block for ever), a JPEG's segments and a PNG's chunks must fit
-// in the file, and the size the header declares must stay within a bound far
-// above any microscope camera. A refused picture reads as an unreadable one.
+// the program, exhaust its memory or mislead it: only a regular file is
+// opened (a named pipe would block for ever), only the formats the program
+// deals in (JPEG, PNG, BMP and TIFF, told by their content) are read, their
+// structure is walked first as their decoder will walk it, and the size the
+// header declares must stay within a bound far above any microscope camera.
+// A refused picture reads as an unreadable one.
 class PictureReader
 {
 public:
     static constexpr int largestSide = 20000;
-    // At four bytes a pixel: 10 000 x 10 000 is refused already.
-    static constexpr qint64 largestDecodedBytes = 400'000'000;
+    // As decoded: a JPEG of 10 000 x 10 000 is refused already, and so is a
+    // PNG at 16 bits a sample of 7100 x 7100.
+    static constexpr qint64 largestDecodedBytes = PictureStructures::largestDecodedBytes;
 
     explicit PictureReader(const QString &path);
+    // Reads from an open device, which must outlive the reader.
+    explicit PictureReader(QIODevice *device);
     PictureReader(const PictureReader &) = delete;
     PictureReader &operator=(const PictureReader &) = delete;
 
-    // False for a refused picture and for one in no format Qt reads.
+    // False for a refused picture and for one in no format read here.
     bool canRead() const { return readable; }
-    // The format found from the content; empty when it cannot be read.
+    // "jpeg", "png", "bmp" or "tiff", found from the content; empty when it
+    // cannot be read.
     QByteArray format() const { return readable ? detectedFormat : QByteArray(); }
-    // The size the header declares; invalid when it cannot be read or the
-    // header gives none.
+    // The size the header declares; invalid when it cannot be read.
     QSize size() const { return readable ? declaredSize : QSize(); }
+    // A TIFF with pages after the one read; a file written anew from that
+    // picture would lose them.
+    bool hasMorePictures() const { return readable && structure.morePictures; }
     // Null when it cannot be read. Orientation metadata is not applied, as
-    // QImage::load does not apply it. A JPEG or PNG file that stores no
-    // resolution reads at the standard dots per metre, whatever the screen.
+    // QImage::load does not apply it. Where the file stores no resolution,
+    // it reads at the standard dots per metre, whatever the screen.
     QImage read();
     // As read, scaled to the width with the height in proportion as
     // QImage::scaledToWidth makes it; decoded at about that size where the
@@ -42,16 +54,18 @@ public:
     // scaled quickly.
     QImage readScaledToWidth(int width);
 
-    static bool isWithinBounds(QSize size);
+    // Whether a picture of the size decodes within the bounds in the format.
+    static bool isWithinBounds(QSize size, QImage::Format format);
 
 private:
+    void inspect(QIODevice *device);
+
     QFile file;
     QImageReader reader;
-    // Kept: the reader no longer names it once it has read.
     QByteArray detectedFormat;
     QSize declaredSize;
+    PictureStructure structure;
     bool readable = false;
-    bool storesResolution = false;
 };
 
 #endif

@@ -9,6 +9,8 @@ packages=(
   libqt5multimedia5-plugins qt5-image-formats-plugins
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
   libopencv-dev
+  # The picture reader unpacks a PNG's text and checks its chunks with it.
+  zlib1g-dev
   libbenchmark-dev
   # Liberation Sans stands in for Arial, which the program asks for, with
   # the same metrics, so labels and notes measure the same everywhere.

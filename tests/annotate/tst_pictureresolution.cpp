@@ -3,6 +3,7 @@
 #include "filesizelimit.h"
 #include "magnification.h"
 #include "namedpipe.h"
+#include "picturereader.h"
 #include "pictureresolution.h"
 #include "testfiles.h"
 
@@ -53,11 +54,15 @@ private slots:
     void jpegDensity();
     void writeKeepsThePixels_data();
     void writeKeepsThePixels();
+    void writeReadsBackAsTheProgramReads_data();
+    void writeReadsBackAsTheProgramReads();
     void nothingToWriteInto_data();
     void nothingToWriteInto();
     void namedPipeIsNeverOpened();
     void fullDiskKeepsThePicture_data();
     void fullDiskKeepsThePicture();
+    void savedJpegCarriesTheNearestDensity_data();
+    void savedJpegCarriesTheNearestDensity();
 };
 
 void TestPictureResolution::dotsPerMetre_data()
@@ -96,7 +101,9 @@ void TestPictureResolution::jpegDensity_data()
     QTest::newRow("at 1 stays calibrated") << 3780 << true << 2 << 38 << 3800;
     QTest::newRow("reset stays uncalibrated") << 3779 << false << 1 << 96 << 3779;
     QTest::newRow("own uncalibrated photo") << 1890 << false << 1 << 48 << 1889;
-    QTest::newRow("beyond what JFIF holds") << 10000000 << true << 0 << 0 << 0;
+    // The most a header holds is nearest; Qt's own writer would wrap it.
+    QTest::newRow("beyond what JFIF holds") << 10000000 << true << 2 << 65535 << 6553500;
+    QTest::newRow("65536 per cm") << 6553600 << true << 2 << 65535 << 6553500;
 }
 
 void TestPictureResolution::jpegDensity()
@@ -177,6 +184,30 @@ void TestPictureResolution::writeKeepsThePixels()
     }
 }
 
+void TestPictureResolution::writeReadsBackAsTheProgramReads_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    using damaged::jpegSegment;
+    using damaged::jpegWithAfterJfif;
+    const QByteArray jpeg = damaged::encoded(picture(), "JPG");
+    QTest::newRow("jpeg, a JFXX segment after its JFIF")
+        << jpegWithAfterJfif(jpeg, jpegSegment(0xE0, QByteArray("JFXX\0\x10", 6) + QByteArray(64, 'x')));
+    QTest::newRow("jpeg, an AVI1 segment after its JFIF")
+        << jpegWithAfterJfif(jpeg, jpegSegment(0xE0, QByteArray("AVI1\0\0\0\0", 8)));
+}
+
+// Segments after the JFIF one that the decoder does not take as a header
+// leave the density written there in force.
+void TestPictureResolution::writeReadsBackAsTheProgramReads()
+{
+    QFETCH(QByteArray, content);
+    QTemporaryDir folder;
+    const QString path = folder.filePath("p.jpg");
+    writeFile(path, content);
+    QVERIFY(PictureResolution::write(path, float(50 * 3779.527587890625), true));
+    QCOMPARE(PictureReader(path).read().dotsPerMeterX(), 188976);
+}
+
 void TestPictureResolution::nothingToWriteInto_data()
 {
     QTest::addColumn<QByteArray>("content");    // empty: no file
@@ -192,6 +223,13 @@ void TestPictureResolution::nothingToWriteInto_data()
     QTest::newRow("jpeg, JFIF segment past the end") << damaged::jpegWithFirstSegmentLength(0xFFFF);
     // The second one is the density a reader takes.
     QTest::newRow("jpeg, JFIF segment twice") << damaged::jpegWithJfifTwice();
+    damaged::TiffLayout pages;
+    pages.pages = 2;
+    QTest::newRow("tiff of two pages") << damaged::tiffMade(pages);
+    // Formats that carry no density, so a picture written anew would read
+    // at the screen's.
+    for (const char *format : {"ppm", "pgm", "ico", "xpm", "wbmp"})
+        QTest::newRow(format) << damaged::encoded(picture(), format);
 }
 
 void TestPictureResolution::nothingToWriteInto()
@@ -250,6 +288,30 @@ void TestPictureResolution::fullDiskKeepsThePicture()
     }
     QCOMPARE(readFile(path), before);
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+void TestPictureResolution::savedJpegCarriesTheNearestDensity_data()
+{
+    QTest::addColumn<int>("dotsPerMetre");
+    QTest::addColumn<int>("readBack");
+    QTest::newRow("at 50") << 188976 << 188976;
+    QTest::newRow("without magnification") << 1890 << 1889;
+    QTest::newRow("at 2000, beyond what JFIF holds") << 7559055 << 6553500;
+    QTest::newRow("65536 per cm") << 6553600 << 6553500;
+}
+
+void TestPictureResolution::savedJpegCarriesTheNearestDensity()
+{
+    QFETCH(int, dotsPerMetre);
+    QFETCH(int, readBack);
+    QImage image = picture();
+    image.setDotsPerMeterX(dotsPerMetre);
+    image.setDotsPerMeterY(dotsPerMetre);
+    QTemporaryDir folder;
+    QVERIFY(PictureResolution::save(image, folder.filePath("p.jpg"), 95));
+    const QImage saved = readPicture(folder.filePath("p.jpg"));
+    QCOMPARE(saved.dotsPerMeterX(), readBack);
+    QCOMPARE(saved.dotsPerMeterY(), readBack);
 }
 
 QTEST_MAIN(TestPictureResolution)

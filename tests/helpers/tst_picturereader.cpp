@@ -13,9 +13,9 @@
 
 namespace {
 
-// What a refused picture may cost at most.
-constexpr qint64 refusalMilliseconds = 1000;
-constexpr std::size_t refusalBytes = 4 * 1024 * 1024;
+// What a small picture, or a refused one, may cost at most.
+constexpr qint64 readingMilliseconds = 1000;
+constexpr std::size_t readingBytes = 4 * 1024 * 1024;
 
 } // namespace
 
@@ -60,6 +60,73 @@ void TestPictureReader::reading_data()
     QTest::newRow("empty") << QByteArray() << "file" << none;
     QTest::newRow("folder") << none << "folder" << none;
     QTest::newRow("missing") << none << "missing" << none;
+
+    // Many markers, each of which the walk once read 64 KiB for, and which
+    // the decoder keeps in a list that costs more with every one.
+    const QByteArray jpegStart = jpeg().left(2);
+    const QByteArray jpegRest = jpeg().mid(2);
+    QTest::newRow("jpeg, 4 000 000 stuffed zeros before its frame")
+        << jpegStart + repeated(QByteArray("\xFF\x00", 2), 4'000'000) + jpegRest << "file" << QByteArray("jpeg");
+    QTest::newRow("jpeg, 1 000 000 restart markers before its frame")
+        << jpegStart + repeated(QByteArray("\xFF\xD0", 2), 1'000'000) + jpegRest << "file" << none;
+    QTest::newRow("jpeg, 160 000 empty APP15 segments")
+        << jpegStart + repeated(jpegSegment(0xEF, QByteArray()), 160'000) + jpegRest << "file" << none;
+    const QByteArray comment = jpegSegment(0xFE, QByteArray());
+    QTest::newRow("jpeg, 3 000 comments") << jpegStart + repeated(comment, 3'000) + jpegRest << "file"
+                                          << QByteArray("jpeg");
+    QTest::newRow("jpeg, 160 000 comments") << jpegStart + repeated(comment, 160'000) + jpegRest << "file"
+                                            << none;
+    QTest::newRow("jpeg, 1 000 000 comments") << jpegStart + repeated(comment, 1'000'000) + jpegRest << "file"
+                                              << none;
+    QTest::newRow("jpeg, 160 000 comments after its scan")
+        << jpeg().chopped(2) + repeated(comment, 160'000) + jpeg().right(2) << "file" << none;
+
+    // A PNG's chunks are read up to its end, and what they unpack to counts.
+    QTest::newRow("png, 1 000 000 empty chunks before its image data")
+        << pngWith(repeated(pngChunk("emPt", QByteArray()), 1'000'000)) << "file" << QByteArray("png");
+    QTest::newRow("png, text after its image data claiming 0x7FFFFFF0 bytes")
+        << pngWith(bigEndian(0x7FFFFFF0, 4) + "tEXtComment", true) << "file" << none;
+    const QByteArray rows16(16 * (1 + 16 * 4), '\0');
+    QTest::newRow("png of 16 x 16") << pngMade(QSize(16, 16), compressed(rows16)) << "file" << QByteArray("png");
+    QTest::newRow("png of 16 x 16, image data that unpack to 16 MB")
+        << pngMade(QSize(16, 16), compressed(QByteArray(16 * 1024 * 1024, '\0'))) << "file" << none;
+    const QByteArray megabyteText = pngChunk("zTXt", "Comment" + QByteArray(2, '\0')
+                                                         + compressed(QByteArray(1024 * 1024, 'a')));
+    QTest::newRow("png, a compressed text of 1 MB") << pngWith(megabyteText) << "file" << QByteArray("png");
+    QTest::newRow("png, 1000 compressed texts of 1 MB") << pngWith(repeated(megabyteText, 1000)) << "file"
+                                                        << none;
+    // Decoded at 8 bytes a pixel, not the 4 of most pictures.
+    QTest::newRow("png of 9999 x 9999 at 16 bits a sample")
+        << pngMade(QSize(9999, 9999), compressed(rows16), 16) << "file" << none;
+
+    // The decoder holds a whole tile.
+    QTest::newRow("tiff") << tiffMade({}) << "file" << QByteArray("tiff");
+    TiffLayout tiled;
+    tiled.tile = QSize(256, 256);
+    QTest::newRow("tiff of 16 x 16 in tiles of 256 x 256") << tiffMade(tiled) << "file" << QByteArray("tiff");
+    tiled.tile = QSize(0x40000000, 16);
+    QTest::newRow("tiff of 16 x 16 in a tile 0x40000000 wide") << tiffMade(tiled) << "file" << none;
+    tiled.tile = QSize(65536, 65536);
+    QTest::newRow("tiff of 16 x 16 in a tile of 65536 x 65536") << tiffMade(tiled) << "file" << none;
+    tiled.tile = QSize(8192, 8192);
+    QTest::newRow("tiff of 16 x 16 in a tile of 8192 x 8192") << tiffMade(tiled) << "file" << none;
+    TiffLayout deep;
+    deep.size = QSize(9999, 9999);
+    deep.bitsPerSample = 16;
+    deep.samples = 3;
+    QTest::newRow("tiff of 9999 x 9999 at 16 bits a sample") << tiffMade(deep) << "file" << none;
+    TiffLayout pages;
+    pages.pages = 2;
+    QTest::newRow("tiff of two pages") << tiffMade(pages) << "file" << QByteArray("tiff");
+
+    // Formats the program neither takes in nor writes: some wrap a PNG that
+    // nothing here would see.
+    for (const char *format : {"ico", "icns", "ppm", "pgm", "xpm", "wbmp"}) {
+        const QByteArray content = encoded(picture(), format);
+        QVERIFY2(!content.isEmpty(), format);
+        QTest::newRow(format) << content << "file" << none;
+    }
+    QTest::newRow("gif") << gif() << "file" << none;
 }
 
 void TestPictureReader::reading()
@@ -80,17 +147,17 @@ void TestPictureReader::reading()
     PictureReader reader(path);
     const QImage image = reader.read();
 
+    QVERIFY2(elapsed.elapsed() < readingMilliseconds, qPrintable(QString::number(elapsed.elapsed())));
+    QVERIFY2(allocations.largest() < readingBytes, qPrintable(QString::number(allocations.largest())));
     QCOMPARE(reader.canRead(), !format.isEmpty());
     QCOMPARE(reader.format(), format);
     QCOMPARE(image.isNull(), format.isEmpty());
     if (!format.isEmpty()) {
-        QCOMPARE(reader.size(), QSize(64, 48));
-        QCOMPARE(image.size(), QSize(64, 48));
+        QCOMPARE(reader.size(), image.size());
+        QVERIFY(image.size() == QSize(64, 48) || image.size() == QSize(16, 16));
         return;
     }
     QVERIFY(!reader.size().isValid());
-    QVERIFY2(elapsed.elapsed() < refusalMilliseconds, qPrintable(QString::number(elapsed.elapsed())));
-    QVERIFY2(allocations.largest() < refusalBytes, qPrintable(QString::number(allocations.largest())));
     QCOMPARE(readFile(path), content);
 }
 
@@ -149,6 +216,45 @@ void TestPictureReader::resolution_data()
     QTest::newRow("jpeg with a JFIF segment of 14") << QByteArray(jpeg50).remove(18, 2).replace(4, 2, "\0\x0e", 2)
                                                    << 3780;
     QTest::newRow("bmp") << encoded(pictureAt(5000), "BMP") << 5000;
+    QTest::newRow("bmp without resolution")
+        << encoded(pictureAt(5000), "BMP").replace(38, 8, QByteArray(8, '\0')) << 3780;
+    QTest::newRow("tiff") << encoded(pictureAt(5000), "TIFF") << 5000;
+    damaged::TiffLayout plain;
+    plain.size = QSize(64, 48);
+    QTest::newRow("tiff without resolution") << damaged::tiffMade(plain) << 3780;
+
+    // Only a segment the decoder takes as a JFIF header decides, wherever it
+    // stands before the end of the image.
+    using damaged::jpegSegment;
+    using damaged::jpegWithAfterJfif;
+    const QByteArray jpeg300 = encoded(pictureAt(11811), "JPG");
+    QTest::newRow("jpeg at 300 dpi") << jpeg300 << 11811;
+    QTest::newRow("jpeg, a JFXX segment after its JFIF")
+        << jpegWithAfterJfif(jpeg300, jpegSegment(0xE0, QByteArray("JFXX\0\x10", 6) + QByteArray(64, 'x')))
+        << 11811;
+    QTest::newRow("jpeg, an AVI1 segment after its JFIF")
+        << jpegWithAfterJfif(jpeg300, jpegSegment(0xE0, QByteArray("AVI1\0\0\0\0", 8))) << 11811;
+    QTest::newRow("jpeg, a JFIF segment too short after its JFIF")
+        << jpegWithAfterJfif(jpeg300, jpegSegment(0xE0, damaged::jfifData(2, 500).left(9))) << 11811;
+    QTest::newRow("jpeg, a JFIF segment per cm after its scan")
+        << jpeg300.chopped(2) + jpegSegment(0xE0, damaged::jfifData(2, 500)) + jpeg300.right(2) << 50000;
+    QTest::newRow("jpeg, a JFIF segment per cm after its end")
+        << jpeg300 + jpegSegment(0xE0, damaged::jfifData(2, 500)) << 11811;
+
+    // The first pHYs whose check is right decides, before the image data.
+    using damaged::physData;
+    using damaged::pngChunk;
+    using damaged::pngWith;
+    const QByteArray phys50 = pngChunk("pHYs", physData(189000, 1));
+    const QByteArray physNoUnit = pngChunk("pHYs", physData(189000, 0));
+    QTest::newRow("png, pHYs damaged") << pngWith(pngChunk("pHYs", physData(189000, 1), true)) << 3780;
+    QTest::newRow("png, pHYs damaged, then another")
+        << pngWith(pngChunk("pHYs", physData(189000, 1), true) + pngChunk("pHYs", physData(50000, 1)))
+        << 50000;
+    QTest::newRow("png, pHYs in no unit, then per metre")
+        << pngWith(physNoUnit + pngChunk("pHYs", physData(50000, 1))) << 3780;
+    QTest::newRow("png, pHYs per metre, then in no unit") << pngWith(phys50 + physNoUnit) << 189000;
+    QTest::newRow("png, pHYs after its image data") << pngWith(phys50, true) << 3780;
 }
 
 // Qt gives a picture that stores none the screen's resolution, which is not
@@ -169,25 +275,34 @@ void TestPictureReader::resolution()
 void TestPictureReader::bounds_data()
 {
     QTest::addColumn<QSize>("size");
+    QTest::addColumn<QImage::Format>("format");
     QTest::addColumn<bool>("within");
 
-    QTest::newRow("a camera's photo") << QSize(2592, 1944) << true;
-    QTest::newRow("9999 x 9999") << QSize(9999, 9999) << true;
-    QTest::newRow("20000 x 4999") << QSize(20000, 4999) << true;
-    QTest::newRow("20000 x 5000, 400 MB") << QSize(20000, 5000) << false;
-    QTest::newRow("10000 x 10000, 400 MB") << QSize(10000, 10000) << false;
-    QTest::newRow("20001 wide") << QSize(20001, 1) << false;
-    QTest::newRow("20001 high") << QSize(1, 20001) << false;
-    QTest::newRow("65535 x 65535") << QSize(65535, 65535) << false;
-    QTest::newRow("nothing") << QSize(0, 0) << false;
-    QTest::newRow("no width") << QSize(0, 100) << false;
+    const QImage::Format rgb = QImage::Format_RGB32;
+    QTest::newRow("a camera's photo") << QSize(2592, 1944) << rgb << true;
+    QTest::newRow("9999 x 9999") << QSize(9999, 9999) << rgb << true;
+    QTest::newRow("20000 x 4999") << QSize(20000, 4999) << rgb << true;
+    QTest::newRow("20000 x 5000, 400 MB") << QSize(20000, 5000) << rgb << false;
+    QTest::newRow("10000 x 10000, 400 MB") << QSize(10000, 10000) << rgb << false;
+    QTest::newRow("20001 wide") << QSize(20001, 1) << rgb << false;
+    QTest::newRow("20001 high") << QSize(1, 20001) << rgb << false;
+    QTest::newRow("65535 x 65535") << QSize(65535, 65535) << rgb << false;
+    QTest::newRow("nothing") << QSize(0, 0) << rgb << false;
+    QTest::newRow("no width") << QSize(0, 100) << rgb << false;
+    QTest::newRow("9999 x 9999 at 16 bits a sample") << QSize(9999, 9999) << QImage::Format_RGBA64 << false;
+    QTest::newRow("7000 x 7000 at 16 bits a sample") << QSize(7000, 7000) << QImage::Format_RGBX64 << true;
+    QTest::newRow("9999 x 9999 in an unknown format") << QSize(9999, 9999) << QImage::Format_Invalid << false;
+    QTest::newRow("19999 x 19999 in grey") << QSize(19999, 19999) << QImage::Format_Grayscale8 << true;
+    // Each line a whole number of words.
+    QTest::newRow("20000 x 20000 of one bit") << QSize(20000, 20000) << QImage::Format_Mono << true;
 }
 
 void TestPictureReader::bounds()
 {
     QFETCH(QSize, size);
+    QFETCH(QImage::Format, format);
     QFETCH(bool, within);
-    QCOMPARE(PictureReader::isWithinBounds(size), within);
+    QCOMPARE(PictureReader::isWithinBounds(size, format), within);
 }
 
 int main(int argc, char *argv[])
