@@ -1,5 +1,6 @@
 #include "previewwindow.h"
 
+#include "dialogfolder.h"
 #include "drawingstylefile.h"
 #include "globalsettings.h"
 #include "imagefile.h"
@@ -745,10 +746,15 @@ QImage PreviewWindow::renderImage() const
     return image;
 }
 
+QString PreviewWindow::pictureFolder() const
+{
+    return existingFolder({QFileInfo(picturePath).absolutePath()});
+}
+
 bool PreviewWindow::saveImage(const QString &caption, const QString &filter)
 {
     QString chosenFilter;
-    QString name = QFileDialog::getSaveFileName(this, caption, QString(), filter, &chosenFilter);
+    QString name = QFileDialog::getSaveFileName(this, caption, pictureFolder(), filter, &chosenFilter);
     if (name.isEmpty())
         return false;
     name = withFilterSuffix(name, chosenFilter.isEmpty() ? filter : chosenFilter);
@@ -772,7 +778,7 @@ void PreviewWindow::savePNG()
 void PreviewWindow::savePDF()
 {
     const QString name = QFileDialog::getSaveFileName(this, QStringLiteral("Save a PDF image..."),
-                                                      QString(), QStringLiteral("PDF files (*.pdf)"));
+                                                      pictureFolder(), QStringLiteral("PDF files (*.pdf)"));
     if (name.isEmpty())
         return;
     QPdfWriter writer(name);

@@ -112,6 +112,8 @@ private:
     bool settleAnnotations();
     bool isAnnotated() const;
     QImage renderImage() const;
+    // Where the save dialogs start; empty once the folder is gone.
+    QString pictureFolder() const;
     bool saveImage(const QString &caption, const QString &filter);
     void applyPictureMagnification(double magnification);
     // Ends a typed edit: a value that does not work puts back what held

@@ -1,13 +1,16 @@
 #include "photoview.h"
 
+#include "dialogfolder.h"
 #include "globalsettings.h"
 #include "imagefile.h"
 #include "photorecord.h"
 #include "picturereader.h"
+#include "pictureresolution.h"
 #include "player.h"
 #include "previewwindow.h"
 #include "thumbnailiconengine.h"
 #include "waitcursor.h"
+#include "wholefile.h"
 
 #include <QAction>
 #include <QApplication>
@@ -25,7 +28,6 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
-#include <QPixmap>
 #include <QSaveFile>
 #include <QStandardItemModel>
 #include <QStandardPaths>
@@ -373,31 +375,62 @@ void PhotoView::ShowContextMenu(const QPoint &pos)
         deleteEntry(index);
 }
 
+QString PhotoView::dialogFolder(QStandardPaths::StandardLocation standard) const
+{
+    const GlobalSettings *settings = GlobalSettings::instance();
+    return existingFolder({QStandardPaths::writableLocation(standard),
+                           isVideoList() ? settings->videoDir : settings->photoDir, QDir::homePath()});
+}
+
 void PhotoView::saveEntryAs(const QString &source)
 {
     const bool video = isVideoPath(source);
     const QString filter =
         video ? QStringLiteral("Movies (*.avi)") : QString::fromLatin1(saveFilter);
-    const QString startFolder = QStandardPaths::writableLocation(
-        video ? QStandardPaths::MoviesLocation : QStandardPaths::PicturesLocation);
+    const QString start =
+        dialogFolder(video ? QStandardPaths::MoviesLocation : QStandardPaths::PicturesLocation)
+        + QLatin1Char('/') + QFileInfo(source).fileName();
 
     QString chosenFilter;
-    QString target =
-        QFileDialog::getSaveFileName(this, QString(), startFolder, filter, &chosenFilter);
+    QString target = QFileDialog::getSaveFileName(this, QString(), start, filter, &chosenFilter);
     if (target.isEmpty())
         return;
     target = withFilterSuffix(target, chosenFilter);
     if (isSameFile(source, target))
         return;
 
-    if (QFile::exists(target))
-        QFile::remove(target);
-    if (target.right(3) == source.right(3)) {
-        if (!QFile::copy(source, target))
-            QFile::rename(source, target);
-    } else {
-        QPixmap::fromImage(PictureReader(source).read()).save(target, nullptr, 90);
+    QString error;
+    if (!exportEntry(source, target, &error))
+        reportUnsaved(saveAsAction->text(), {unsavedEntry(source, target, error)});
+}
+
+bool PhotoView::exportEntry(const QString &source, const QString &target, QString *error) const
+{
+    if (!QFileInfo(source).isFile()) {
+        *error = tr("it is not a regular file");
+        return false;
     }
+    if (target.right(3) == source.right(3))
+        return copyFileWhole(source, target, error);
+    // Another format: the picture as the program reads it, calibration and all.
+    const QImage picture = PictureReader(source).read();
+    if (picture.isNull()) {
+        *error = tr("it cannot be read as a picture");
+        return false;
+    }
+    return PictureResolution::save(picture, target, 90, error);
+}
+
+QString PhotoView::unsavedEntry(const QString &source, const QString &target, const QString &error)
+{
+    return tr("%1 to %2: %3").arg(QFileInfo(source).fileName(), QDir::toNativeSeparators(target), error);
+}
+
+void PhotoView::reportUnsaved(const QString &title, const QStringList &entries)
+{
+    QMessageBox::warning(this, title,
+                         tr("These entries could not be saved:\n%1").arg(entries.join(QLatin1Char('\n'))),
+                         QMessageBox::Ok);
 }
 
 void PhotoView::copyEntry(const QString &path)
@@ -429,19 +462,26 @@ void PhotoView::saveAllEntries()
 {
     qDebug().noquote() << QStringLiteral("Photo dir = ") + GlobalSettings::instance()->photoDir;
     const QString folder = QFileDialog::getExistingDirectory(
-        this, QStringLiteral("Photo"),
-        QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
-        QFileDialog::ShowDirsOnly);
+        this, QStringLiteral("Photo"), dialogFolder(QStandardPaths::PicturesLocation), QFileDialog::ShowDirsOnly);
     if (folder.isEmpty())
         return;
 
-    for (const PhotoRecord *record : qAsConst(records)) {
-        const QString target = folder + QLatin1Char('/') + QFileInfo(record->filePath).fileName();
-        if (isSameFile(record->filePath, target))
-            continue;
-        if (QFile::exists(target))
-            QFile::remove(target);
-        QFile::copy(record->filePath, target);
+    QStringList unsaved;
+    {
+        const WaitCursor wait;
+        for (const PhotoRecord *record : qAsConst(records)) {
+            const QString &source = record->filePath;
+            const QString target = folder + QLatin1Char('/') + QFileInfo(source).fileName();
+            if (isSameFile(source, target))
+                continue;
+            QString error;
+            if (!QFileInfo(source).isFile())
+                unsaved.append(unsavedEntry(source, target, tr("it is not a regular file")));
+            else if (!copyFileWhole(source, target, &error))
+                unsaved.append(unsavedEntry(source, target, error));
+        }
     }
+    if (!unsaved.isEmpty())
+        reportUnsaved(saveAllAction->text(), unsaved);
     QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
 }

@@ -4,7 +4,9 @@
 #include <QList>
 #include <QListView>
 #include <QMap>
+#include <QStandardPaths>
 #include <QString>
+#include <QStringList>
 
 class PhotoRecord;
 class PreviewWindow;
@@ -58,7 +60,15 @@ private:
     QString listFilePath() const;
     // The list file without a word to the user; on failure error says why.
     bool writeList(QString *error);
+    // Where a save dialog starts: the standard folder, else the list's own
+    // folder, else the home folder, the first that exists.
+    QString dialogFolder(QStandardPaths::StandardLocation standard) const;
     void saveEntryAs(const QString &source);
+    // A copy of the file, or for another suffix the picture written in that
+    // format; false, with the reason, when it could not be made.
+    bool exportEntry(const QString &source, const QString &target, QString *error) const;
+    static QString unsavedEntry(const QString &source, const QString &target, const QString &error);
+    void reportUnsaved(const QString &title, const QStringList &entries);
     void copyEntry(const QString &path);
     void deleteEntry(const QModelIndex &index);
     void deleteAllEntries();

@@ -117,13 +117,15 @@ ModalAnswerer::Step PreviewRig::answer(QMessageBox::StandardButton button, QStri
 }
 
 ModalAnswerer::Step PreviewRig::saveAs(const QString &path, const QString &filter, QStringList *filters,
-                                       QString *caption)
+                                       QString *caption, QString *folder)
 {
     return ModalAnswerer::on<QFileDialog>([=](QFileDialog *dialog) {
         if (filters)
             *filters = dialog->nameFilters();
         if (caption)
             *caption = dialog->windowTitle();
+        if (folder)
+            *folder = dialog->directory().absolutePath();
         if (path.isEmpty()) {
             dialog->reject();
             return;

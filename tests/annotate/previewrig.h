@@ -57,9 +57,11 @@ public:
     // Answers for the modal questions of the window.
     static ModalAnswerer::Step answer(QMessageBox::StandardButton button, QString *text = nullptr,
                                       QString *title = nullptr);
-    // Types the path into a file dialog, or cancels it for an empty one.
+    // Types the path into a file dialog, or cancels it for an empty one;
+    // notes what the dialog showed first.
     static ModalAnswerer::Step saveAs(const QString &path, const QString &filter = QString(),
-                                      QStringList *filters = nullptr, QString *caption = nullptr);
+                                      QStringList *filters = nullptr, QString *caption = nullptr,
+                                      QString *folder = nullptr);
 
     QTemporaryDir folder;
     QList<PhotoRecord *> records;

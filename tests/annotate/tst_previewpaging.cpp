@@ -457,10 +457,13 @@ void TestPreviewPaging::saving()
 
     QStringList filters;
     QString caption;
-    ModalAnswerer answerer({PreviewRig::saveAs(rig->path(typed), filter, &filters, &caption)});
+    QString startFolder;
+    ModalAnswerer answerer({PreviewRig::saveAs(rig->path(typed), filter, &filters, &caption, &startFolder)});
     rig->action("Save")->trigger();
     QVERIFY(answerer.done());
     QCOMPARE(caption, QString("Save image..."));
+    // Where the picture is, not where the program was started.
+    QCOMPARE(startFolder, rig->folder.path());
     QCOMPARE(filters, QStringList({"*.jpg", "*.bmp", "*.png", "*.tif"}));
     QImageReader reader(rig->path(written));
     reader.setDecideFormatFromContent(true);

@@ -1,6 +1,7 @@
 #include "allocationwatch.h"
 #include "damagedpictures.h"
 #include "filesizelimit.h"
+#include "namedpipe.h"
 #include "globalsettings.h"
 #include "keycatcher.h"
 #include "modalanswerer.h"
@@ -63,6 +64,12 @@ QList<int> meanColour(const QImage &image, const QRect &part)
     return {int(sums[0] / count), int(sums[1] / count), int(sums[2] / count)};
 }
 
+// The message that names the entries "Save as" or "Save All" could not save.
+QString unsavedMessage(const QStringList &entries)
+{
+    return "These entries could not be saved:\n" + entries.join('\n');
+}
+
 void writePicture(const QString &path, QSize size, Qt::GlobalColor colour)
 {
     QImage picture(size, QImage::Format_RGB32);
@@ -99,6 +106,12 @@ private slots:
     void saveAs();
     void saveAll_data();
     void saveAll();
+    void saveDialogsStartInAFolderThatExists_data();
+    void saveDialogsStartInAFolderThatExists();
+    void saveAsKeepsTheCalibration_data();
+    void saveAsKeepsTheCalibration();
+    void failedSavesLoseNothing_data();
+    void failedSavesLoseNothing();
     void copy_data();
     void copy();
     void hover();
@@ -552,36 +565,37 @@ void TestPhotoView::saveAs_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QStringList>("filters");
     QTest::addColumn<int>("startFolder");
+    QTest::addColumn<QString>("said");    // why it was not saved; empty: nothing said
 
     const QStringList pictureFilters{"*.jpg", "*.bmp", "*.png", "*.tif"};
     const int pictures = QStandardPaths::PicturesLocation;
     QTest::newRow("jpg copies") << "PhotolistView" << "a.jpg" << "out/copy.jpg" << QString()
-                                << "out/copy.jpg" << "copy" << pictureFilters << pictures;
+                                << "out/copy.jpg" << "copy" << pictureFilters << pictures << QString();
     QTest::newRow("png converts") << "PhotolistView" << "a.jpg" << "out/picture.png" << QString()
-                                  << "out/picture.png" << "png" << pictureFilters << pictures;
+                                  << "out/picture.png" << "png" << pictureFilters << pictures << QString();
     QTest::newRow("upper-case JPG re-encodes") << "PhotolistView" << "a.jpg" << "out/UPPER.JPG"
                                                << QString() << "out/UPPER.JPG" << "jpeg"
-                                               << pictureFilters << pictures;
+                                               << pictureFilters << pictures << QString();
     QTest::newRow("video copies") << "VideolistView" << "v.avi" << "out/film.avi" << QString()
                                   << "out/film.avi" << "copy" << QStringList{"Movies (*.avi)"}
-                                  << int(QStandardPaths::MoviesLocation);
+                                  << int(QStandardPaths::MoviesLocation) << QString();
     QTest::newRow("no suffix typed: the filter's") << "PhotolistView" << "a.jpg" << "out/plain"
                                                    << "*.png" << "out/plain.png" << "png"
-                                                   << pictureFilters << pictures;
+                                                   << pictureFilters << pictures << QString();
     QTest::newRow("no suffix typed, first filter") << "PhotolistView" << "a.jpg" << "out/plain"
                                                    << QString() << "out/plain.jpg" << "copy"
-                                                   << pictureFilters << pictures;
+                                                   << pictureFilters << pictures << QString();
     QTest::newRow("video, no suffix typed") << "VideolistView" << "v.avi" << "out/film"
                                             << QString() << "out/film.avi" << "copy"
                                             << QStringList{"Movies (*.avi)"}
-                                            << int(QStandardPaths::MoviesLocation);
+                                            << int(QStandardPaths::MoviesLocation) << QString();
     QTest::newRow("cancel") << "PhotolistView" << "a.jpg" << QString() << QString() << QString()
-                            << "none" << pictureFilters << pictures;
+                            << "none" << pictureFilters << pictures << QString();
     QTest::newRow("onto itself") << "PhotolistView" << "a.jpg" << "a.jpg" << QString() << "a.jpg"
-                                 << "same" << pictureFilters << pictures;
+                                 << "same" << pictureFilters << pictures << QString();
     QTest::newRow("png of a photo declaring 10000 x 10000")
         << "PhotolistView" << "huge.jpg" << "out/picture.png" << QString() << "out/picture.png"
-        << "none" << pictureFilters << pictures;
+        << "none" << pictureFilters << pictures << "it cannot be read as a picture";
 }
 
 void TestPhotoView::saveAs()
@@ -594,6 +608,7 @@ void TestPhotoView::saveAs()
     QFETCH(QString, kind);
     QFETCH(QStringList, filters);
     QFETCH(int, startFolder);
+    QFETCH(QString, said);
 
     writePicture(media("a.jpg"), QSize(320, 240), Qt::magenta);
     writeFile(media("huge.jpg"), damaged::jpegDeclaring(QSize(10000, 10000)));
@@ -605,11 +620,16 @@ void TestPhotoView::saveAs()
 
     QStringList shownFilters;
     QString shownFolder;
+    QString shownName;
+    QStringList texts;
+    QStringList titles;
     ModalAnswerer answerer({
         ModalAnswerer::chooseInMenu("Save as"),
         ModalAnswerer::on<QFileDialog>([&](QFileDialog *dialog) {
             shownFilters = dialog->nameFilters();
             shownFolder = dialog->directory().absolutePath();
+            if (auto *name = dialog->findChild<QLineEdit *>())
+                shownName = name->text();
             if (target.isEmpty()) {
                 dialog->reject();
                 return;
@@ -623,12 +643,15 @@ void TestPhotoView::saveAs()
                 name->setText(QFileInfo(target).fileName());
             static_cast<QDialog *>(dialog)->accept();
         }),
+        ModalAnswerer::acceptEveryMessageBox(&texts, &titles),
     });
     openMenu(0);
-    QTRY_VERIFY(answerer.done());
 
     QCOMPARE(shownFilters, filters);
     QCOMPARE(shownFolder, QStandardPaths::writableLocation(QStandardPaths::StandardLocation(startFolder)));
+    QCOMPARE(shownName, entry);
+    QCOMPARE(texts, said.isEmpty() ? QStringList()
+                                   : QStringList(unsavedMessage({entry + " to " + media(saved) + ": " + said})));
     QCOMPARE(readFile(media(entry)), source);
     if (kind == QLatin1String("none")) {
         QCOMPARE(QDir(media("out")).entryList(QDir::Files), QStringList());
@@ -705,6 +728,200 @@ void TestPhotoView::saveAll()
     } else {
         QCOMPARE(desktop.opened(), QList<QUrl>{QUrl::fromLocalFile(target)});
     }
+}
+
+void TestPhotoView::saveDialogsStartInAFolderThatExists_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("standardExists");
+    QTest::addColumn<bool>("listFolderExists");
+    QTest::addColumn<QString>("start");    // "standard", "list" or "home"
+
+    QTest::newRow("photo, the pictures folder") << "PhotolistView" << "Save as" << true << true << "standard";
+    QTest::newRow("photo, no pictures folder") << "PhotolistView" << "Save as" << false << true << "list";
+    QTest::newRow("photo, neither") << "PhotolistView" << "Save as" << false << false << "home";
+    QTest::newRow("video, the movies folder") << "VideolistView" << "Save as" << true << true << "standard";
+    QTest::newRow("video, no movies folder") << "VideolistView" << "Save as" << false << true << "list";
+    QTest::newRow("all, no pictures folder") << "PhotolistView" << "Save All" << false << true << "list";
+}
+
+// A dialog started in a folder that does not exist offers the folder's name
+// as the file's, and one Save writes it beside the folder.
+void TestPhotoView::saveDialogsStartInAFolderThatExists()
+{
+    QFETCH(QString, list);
+    QFETCH(QString, command);
+    QFETCH(bool, standardExists);
+    QFETCH(bool, listFolderExists);
+    QFETCH(QString, start);
+
+    const bool video = list == QLatin1String("VideolistView");
+    const QString entry = video ? "v.avi" : "a.jpg";
+    writeFile(media(entry), QByteArray("entry"));
+    GlobalSettings *settings = GlobalSettings::instance();
+    const QString listFolder = media(video ? "videos" : "photos");
+    (video ? settings->videoDir : settings->photoDir) = listFolder;
+    if (listFolderExists)
+        QVERIFY(QDir().mkpath(listFolder));
+    const QString standard = QStandardPaths::writableLocation(
+        video && command == QLatin1String("Save as") ? QStandardPaths::MoviesLocation
+                                                     : QStandardPaths::PicturesLocation);
+    if (!standardExists)
+        QVERIFY(QDir(standard).removeRecursively());
+    QVERIFY(showList(list, {entry}));
+    view->setCurrentIndex(view->model()->index(0, 0));
+
+    QString shownFolder;
+    QString shownName;
+    ModalAnswerer answerer({
+        ModalAnswerer::chooseInMenu(command),
+        ModalAnswerer::on<QFileDialog>([&](QFileDialog *dialog) {
+            shownFolder = dialog->directory().absolutePath();
+            if (auto *name = dialog->findChild<QLineEdit *>())
+                shownName = name->text();
+            dialog->reject();
+        }),
+    });
+    openMenu(0);
+    QVERIFY(answerer.done());
+    QVERIFY(QDir().mkpath(standard));
+
+    const QString expected = start == QLatin1String("standard") ? standard
+                             : start == QLatin1String("list")   ? listFolder
+                                                                : QDir::homePath();
+    QCOMPARE(shownFolder, expected);
+    if (command == QLatin1String("Save as"))
+        QCOMPARE(shownName, entry);
+}
+
+void TestPhotoView::saveAsKeepsTheCalibration_data()
+{
+    QTest::addColumn<int>("dotsPerMetre");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<int>("readBack");
+    // The nearest whole dots per inch or per centimetre on the same side of
+    // calibration: 65535 per cm, 38 per cm, 1890 per cm, 48 per inch.
+    QTest::newRow("at 1733.75, as jpg") << 6553575 << "out/copy.jpg" << 6553500;
+    QTest::newRow("at 1, as jpg") << 3780 << "out/copy.jpg" << 3800;
+    QTest::newRow("at 50, as jpg") << 189000 << "out/copy.jpg" << 189000;
+    QTest::newRow("without magnification, as jpg") << 1890 << "out/copy.jpg" << 1889;
+    QTest::newRow("at 50, as bmp") << 189000 << "out/copy.bmp" << 189000;
+}
+
+// A PNG entry saved in another format measures as the entry does.
+void TestPhotoView::saveAsKeepsTheCalibration()
+{
+    QFETCH(int, dotsPerMetre);
+    QFETCH(QString, target);
+    QFETCH(int, readBack);
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    picture.setDotsPerMeterX(dotsPerMetre);
+    picture.setDotsPerMeterY(dotsPerMetre);
+    QVERIFY(picture.save(media("a.png")));
+    QVERIFY(QDir().mkpath(media("out")));
+    QVERIFY(showList("PhotolistView", {"a.png"}));
+    view->setCurrentIndex(view->model()->index(0, 0));
+
+    ModalAnswerer answerer({
+        ModalAnswerer::chooseInMenu("Save as"),
+        ModalAnswerer::on<QFileDialog>([&](QFileDialog *dialog) {
+            dialog->setOption(QFileDialog::DontConfirmOverwrite);
+            dialog->setDirectory(media("out"));
+            if (auto *name = dialog->findChild<QLineEdit *>())
+                name->setText(QFileInfo(target).fileName());
+            static_cast<QDialog *>(dialog)->accept();
+        }),
+    });
+    openMenu(0);
+    QVERIFY(answerer.done());
+
+    QImageReader reader(media(target));
+    reader.setDecideFormatFromContent(true);
+    const QImage saved = reader.read();
+    QCOMPARE(saved.dotsPerMeterX(), readBack);
+    QCOMPARE(saved.dotsPerMeterY(), readBack);
+}
+
+void TestPhotoView::failedSavesLoseNothing_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("entry");    // "pipe": a named pipe
+    QTest::addColumn<bool>("fullDisk");
+    QTest::addColumn<QStringList>("unsaved");
+    QTest::addColumn<QStringList>("copied");
+
+    const QString full = "File too large";
+    QTest::newRow("save as, full disk") << "Save as" << "a.jpg" << true
+                                        << QStringList{"a.jpg to out/a.jpg: " + full} << QStringList();
+    QTest::newRow("save as, a named pipe") << "Save as" << "pipe" << false
+                                           << QStringList{"pipe.jpg to out/a.jpg: it is not a regular file"}
+                                           << QStringList();
+    QTest::newRow("save all, full disk")
+        << "Save All" << "a.jpg" << true
+        << QStringList{"a.jpg to out/a.jpg: " + full, "b.jpg to out/b.jpg: " + full} << QStringList();
+    QTest::newRow("save all, a named pipe")
+        << "Save All" << "pipe" << false << QStringList{"pipe.jpg to out/pipe.jpg: it is not a regular file"}
+        << QStringList{"b.jpg"};
+}
+
+// A copy that fails leaves what was there, moves no entry's file, and says
+// which entries and why, in one message; a named pipe is never opened.
+void TestPhotoView::failedSavesLoseNothing()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, entry);
+    QFETCH(bool, fullDisk);
+    QFETCH(QStringList, unsaved);
+    QFETCH(QStringList, copied);
+
+    writePicture(media("a.jpg"), QSize(640, 480), Qt::darkGreen);
+    writePicture(media("b.jpg"), QSize(640, 480), Qt::darkBlue);
+    const NamedPipe pipe(media("pipe.jpg"));
+    QVERIFY(pipe.isMade());
+    const QString first = entry == QLatin1String("pipe") ? "pipe.jpg" : entry;
+    QVERIFY(QDir().mkpath(media("out")));
+    writeFile(media("out/a.jpg"), QByteArray("there before"));
+    writeFile(media("out/b.jpg"), QByteArray("there before"));
+    const QByteArray a = readFile(media("a.jpg"));
+    QVERIFY(showList("PhotolistView", {first, "b.jpg"}));
+    view->setCurrentIndex(view->model()->index(0, 0));
+
+    QStringList texts;
+    QStringList titles;
+    {
+        const UrlRecorder desktop;
+        const FileSizeLimit limit(fullDisk ? rlim_t(a.size() / 2) : RLIM_INFINITY);
+        ModalAnswerer answerer({
+            ModalAnswerer::chooseInMenu(command),
+            ModalAnswerer::on<QFileDialog>([&](QFileDialog *dialog) {
+                dialog->setOption(QFileDialog::DontConfirmOverwrite);
+                dialog->setDirectory(media("out"));
+                if (auto *name = dialog->findChild<QLineEdit *>())
+                    name->setText(command == QLatin1String("Save as") ? "a.jpg" : QString());
+                static_cast<QDialog *>(dialog)->accept();
+            }),
+            ModalAnswerer::acceptEveryMessageBox(&texts, &titles),
+        });
+        openMenu(0);
+    }
+
+    QStringList named;
+    for (const QString &line : qAsConst(unsaved))
+        named.append(QString(line).replace("out/", media("out/")));
+    QCOMPARE(texts, QStringList(unsavedMessage(named)));
+    QCOMPARE(titles, QStringList(command));
+    QVERIFY(!pipe.wasOpened());
+    for (const QString name : {"a.jpg", "b.jpg"}) {
+        const bool wasCopied = copied.contains(name);
+        QCOMPARE(readFile(media("out/" + name)) == readFile(media(name)), wasCopied);
+        if (!wasCopied)
+            QCOMPARE(readFile(media("out/" + name)), QByteArray("there before"));
+    }
+    QCOMPARE(readFile(media("a.jpg")), a);
+    verifyListed({first, "b.jpg"});
+    QCOMPARE(QDir(media("out")).entryList(QDir::Files | QDir::Hidden), QStringList({"a.jpg", "b.jpg"}));
 }
 
 void TestPhotoView::copy_data()
