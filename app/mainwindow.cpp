@@ -156,6 +156,9 @@ void MainWindow::initWidgets()
     magEdit->setObjectName("magEdit");
     magLabel->setBuddy(magEdit);
     connect(magEdit, &MagLineEdit::focussed, this, &MainWindow::doMagnificationClicked);
+    // Return ends an edit as leaving the field does.
+    connect(magEdit, &QLineEdit::returnPressed, this,
+            [this] { doChangeSysMagnification(magEdit->text()); });
     magEdit->setFixedWidth(88);
     magEdit->setText(tr("None"));
 
@@ -482,8 +485,12 @@ void MainWindow::doPreviewSize(QAction *action)
     updateCaptureSize();
 }
 
-void MainWindow::applyMagnification(QImage *image) const
+void MainWindow::applyMagnification(QImage *image)
 {
+    // An edit still under way ends first, so that the picture carries what
+    // the field then shows.
+    if (magEdit->isModified())
+        doChangeSysMagnification(magEdit->text());
     // A text that does not convert (such as "None") reads as 0: no magnification.
     const int dots = photoDotsPerMetre(magEdit->text().toFloat());
     image->setDotsPerMeterX(dots);
