@@ -235,6 +235,8 @@ void MainWindow::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    // The live view goes back into this window, to close with it.
+    ui->actionFullscreen_mode->setChecked(false);
     GlobalSettings::instance()->saveSettings();
     doCaptureVideo(false);
     stopEngine();
@@ -249,7 +251,10 @@ bool MainWindow::closeOtherWindows()
 {
     QList<QPointer<QWidget>> windows;
     for (QWidget *window : QApplication::topLevelWidgets()) {
-        if (window != this)
+        // Full screen, the live view is a window too, but it is this one's
+        // own: closed here, a cancelled question would leave this one
+        // without its picture.
+        if (window != this && window != ui->frameLabel)
             windows.append(window);
     }
     for (const QPointer<QWidget> &window : qAsConst(windows)) {
