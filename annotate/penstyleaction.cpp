@@ -1,6 +1,7 @@
 #include "penstyleaction.h"
 
-#include <QComboBox>
+#include "wholeentrycombobox.h"
+
 #include <QHBoxLayout>
 #include <QIcon>
 
@@ -27,7 +28,7 @@ PenStyleAction::PenStyleAction(QObject *parent)
 {
     auto *widget = new QWidget;
     auto *layout = new QHBoxLayout(widget);
-    combo = new QComboBox;
+    combo = new WholeEntryComboBox;
     for (const PenStyleEntry &entry : entries)
         combo->addItem(QIcon(QString::fromLatin1(entry.icon)), tr(entry.text));
     combo->setCurrentIndex(0);

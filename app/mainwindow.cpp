@@ -156,6 +156,9 @@ void MainWindow::initWidgets()
     magEdit->setObjectName("magEdit");
     magLabel->setBuddy(magEdit);
     connect(magEdit, &MagLineEdit::focussed, this, &MainWindow::doMagnificationClicked);
+    // Return ends an edit as leaving the field does.
+    connect(magEdit, &QLineEdit::returnPressed, this,
+            [this] { doChangeSysMagnification(magEdit->text()); });
     magEdit->setFixedWidth(88);
     magEdit->setText(tr("None"));
 
@@ -232,6 +235,8 @@ void MainWindow::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    // The live view goes back into this window, to close with it.
+    ui->actionFullscreen_mode->setChecked(false);
     GlobalSettings::instance()->saveSettings();
     doCaptureVideo(false);
     stopEngine();
@@ -246,7 +251,10 @@ bool MainWindow::closeOtherWindows()
 {
     QList<QPointer<QWidget>> windows;
     for (QWidget *window : QApplication::topLevelWidgets()) {
-        if (window != this)
+        // Full screen, the live view is a window too, but it is this one's
+        // own: closed here, a cancelled question would leave this one
+        // without its picture.
+        if (window != this && window != ui->frameLabel)
             windows.append(window);
     }
     for (const QPointer<QWidget> &window : qAsConst(windows)) {
@@ -482,8 +490,12 @@ void MainWindow::doPreviewSize(QAction *action)
     updateCaptureSize();
 }
 
-void MainWindow::applyMagnification(QImage *image) const
+void MainWindow::applyMagnification(QImage *image)
 {
+    // An edit still under way ends first, so that the picture carries what
+    // the field then shows.
+    if (magEdit->isModified())
+        doChangeSysMagnification(magEdit->text());
     // A text that does not convert (such as "None") reads as 0: no magnification.
     const int dots = photoDotsPerMetre(magEdit->text().toFloat());
     image->setDotsPerMeterX(dots);

@@ -92,7 +92,7 @@ private:
     bool closeOtherWindows();
     void clearFrameQueue();
     void updateCaptureSize();
-    void applyMagnification(QImage *image) const;
+    void applyMagnification(QImage *image);
     bool savePhoto(const QImage &image, const QString &path, int quality);
     QString askForFolder(const QString &caption, const QString &current);
 

@@ -38,13 +38,16 @@ void CaptureThread::run()
                 return;
             }
             cv::Mat frame;
+            FrameTiming timing;
             {
                 QMutexLocker locker(&cameraMutex);
                 camera->read(frame);
+                if (!frame.empty())
+                    timing = readTiming();
             }
             if (!frame.empty()) {
                 deliveredSize = frame.size();
-                frameQueue->push(frame);
+                frameQueue->push(frame, timing);
             } else {
                 readFailed();
             }
@@ -76,6 +79,7 @@ bool CaptureThread::openAtSize(int width, int height)
 {
     if (!camera->open(deviceIndex, cameraApi))
         return false;
+    ++opening;
     camera->set(cv::CAP_PROP_FRAME_WIDTH, width);
     camera->set(cv::CAP_PROP_FRAME_HEIGHT, height);
     camera->set(cv::CAP_PROP_FOURCC, mjpgFourcc);
@@ -134,6 +138,7 @@ void CaptureThread::changeResolution(int width, int height)
             askForSize(width, height);
             QThread::msleep(100);
         }
+        ++opening;
         locker.unlock();
         if (wasRunning)
             start(QThread::InheritPriority);
@@ -148,6 +153,20 @@ void CaptureThread::askForSize(int width, int height)
     camera->set(cv::CAP_PROP_FRAME_HEIGHT, height);
     this->width = width;
     this->height = height;
+}
+
+// V4L2 gives each buffer's driver time; a back end that gives none, or
+// cannot tell, leaves the frame to be timed as it arrives.
+FrameTiming CaptureThread::readTiming()
+{
+    FrameTiming timing;
+    timing.opening = opening;
+    try {
+        timing.cameraMsecs = camera->get(cv::CAP_PROP_POS_MSEC);
+    } catch (const cv::Exception &) {
+        timing.cameraMsecs = 0;
+    }
+    return timing;
 }
 
 void CaptureThread::closeCamera()

@@ -1,6 +1,8 @@
 #ifndef CAPTURETHREAD_H
 #define CAPTURETHREAD_H
 
+#include "frametiming.h"
+
 #include <QMutex>
 #include <QThread>
 #include <memory>
@@ -46,6 +48,8 @@ private:
     // Opens the camera at deviceIndex and asks it for the size and Motion-JPEG.
     bool openAtSize(int width, int height);
     void askForSize(int width, int height);
+    // The timing of the frame just read.
+    FrameTiming readTiming();
     int cameraProperty(int property);
 
     FrameQueue *const frameQueue;
@@ -60,6 +64,9 @@ private:
     // The size of the last frame read, written by the loop (and by a size
     // change while the loop is stopped).
     cv::Size deliveredSize;
+    // Counts the openings and size changes of the camera: the frames of each
+    // are timed by a clock, and come at a pace, of their own.
+    int opening = 0;
     QMutex cameraMutex;
 };
 

@@ -3,31 +3,34 @@
 #include <QMutexLocker>
 
 #include <algorithm>
+#include <utility>
 
 FrameQueue::FrameQueue(int capacity)
     : limit(std::max(1, capacity))
 {
 }
 
-void FrameQueue::push(const cv::Mat &frame)
+void FrameQueue::push(const cv::Mat &frame, const FrameTiming &timing)
 {
     if (frame.empty())
         return;
     QMutexLocker locker(&mutex);
     while (static_cast<int>(frames.size()) >= limit)
         notFull.wait(&mutex);
-    frames.push_back(frame);
+    frames.push_back({frame, timing});
 }
 
-cv::Mat FrameQueue::pop()
+cv::Mat FrameQueue::pop(FrameTiming *timing)
 {
     QMutexLocker locker(&mutex);
     if (frames.empty())
         return cv::Mat();
-    cv::Mat frame = frames.front();
+    Entry entry = std::move(frames.front());
     frames.pop_front();
     notFull.wakeOne();
-    return frame;
+    if (timing)
+        *timing = entry.timing;
+    return entry.frame;
 }
 
 int FrameQueue::size() const

@@ -1,13 +1,16 @@
 #ifndef FRAMEQUEUE_H
 #define FRAMEQUEUE_H
 
+#include "frametiming.h"
+
 #include <QMutex>
 #include <QWaitCondition>
 #include <deque>
 #include <opencv2/core.hpp>
 
 // Bounded buffer between the capture thread (producer) and the processing
-// thread (consumer). It holds shallow copies: no pixel is copied.
+// thread (consumer). It holds shallow copies, each with its timing: no pixel
+// is copied.
 class FrameQueue
 {
 public:
@@ -18,15 +21,22 @@ public:
     FrameQueue &operator=(const FrameQueue &) = delete;
 
     // Waits while the queue is full; an empty frame is ignored at once.
-    void push(const cv::Mat &frame);
-    // Never waits: an empty cv::Mat when nothing is queued.
-    cv::Mat pop();
+    void push(const cv::Mat &frame, const FrameTiming &timing = FrameTiming());
+    // Never waits: an empty cv::Mat when nothing is queued. The frame's
+    // timing goes to timing when one is given.
+    cv::Mat pop(FrameTiming *timing = nullptr);
     int size() const;
     int capacity() const { return limit; }
     void clear();
 
 private:
-    std::deque<cv::Mat> frames;
+    struct Entry
+    {
+        cv::Mat frame;
+        FrameTiming timing;
+    };
+
+    std::deque<Entry> frames;
     mutable QMutex mutex;
     QWaitCondition notFull;
     const int limit;

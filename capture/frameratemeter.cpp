@@ -1,10 +1,23 @@
 #include "frameratemeter.h"
 
-void FrameRateMeter::frameAt(qint64 msecs)
+#include <cmath>
+#include <limits>
+
+namespace {
+
+bool isCameraTime(double msecs)
 {
-    const qint64 gap = started ? msecs - previous : 0;
+    return std::isfinite(msecs) && msecs > 0;
+}
+
+} // namespace
+
+void FrameRateMeter::frameAt(qint64 receivedMsecs, double cameraMsecs)
+{
+    const double gap = started ? gapTo(receivedMsecs, cameraMsecs) : 0;
     started = true;
-    previous = msecs;
+    previousReceived = receivedMsecs;
+    previousCamera = cameraMsecs;
     if (gap <= 0)
         return;
     blockMsecs += gap;
@@ -12,7 +25,23 @@ void FrameRateMeter::frameAt(qint64 msecs)
         return;
     // The block's frames over the time they took: a mean of the rates of
     // single gaps overstates the rate whenever the gaps vary.
-    rate = int((blockFrames * 1000 + blockMsecs / 2) / blockMsecs);
+    const double perSecond = std::round(blockFrames * 1000.0 / blockMsecs);
+    rate = perSecond < std::numeric_limits<int>::max() ? int(perSecond)
+                                                       : std::numeric_limits<int>::max();
+    frames = 0;
+    blockMsecs = 0;
+}
+
+double FrameRateMeter::gapTo(qint64 receivedMsecs, double cameraMsecs) const
+{
+    if (isCameraTime(previousCamera) && isCameraTime(cameraMsecs) && cameraMsecs > previousCamera)
+        return cameraMsecs - previousCamera;
+    return double(receivedMsecs - previousReceived);
+}
+
+void FrameRateMeter::cameraOpened()
+{
+    started = false;
     frames = 0;
     blockMsecs = 0;
 }

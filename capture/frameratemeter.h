@@ -9,10 +9,17 @@
 class FrameRateMeter
 {
 public:
-    // A frame processed at this time of a steady clock, in milliseconds.
-    // The first frame starts the clock; a frame within the same millisecond
-    // as the one before is not counted.
-    void frameAt(qint64 msecs);
+    // A frame that reached the loop at receivedMsecs of a steady clock, taken
+    // at cameraMsecs of the camera's own clock (0 when it gives none). Each
+    // gap is the camera's where both frames have a time and it increases:
+    // the frames after a camera opens arrive in a burst, however steadily
+    // they were taken. Else it is the gap of receipt. The first frame starts
+    // the clock; a frame with no gap to the one before is not counted.
+    void frameAt(qint64 receivedMsecs, double cameraMsecs = 0);
+    // The camera was opened anew: the next frame starts a block, as the
+    // first one did, so that no block spans the pause. The rate stays that
+    // of the last complete block until then.
+    void cameraOpened();
     // Of the last complete block, to the nearest whole frame; 0 before the
     // first one.
     int framesPerSecond() const { return rate; }
@@ -20,10 +27,13 @@ public:
 private:
     static constexpr int blockFrames = 16;
 
+    double gapTo(qint64 receivedMsecs, double cameraMsecs) const;
+
     bool started = false;
-    qint64 previous = 0;
+    qint64 previousReceived = 0;
+    double previousCamera = 0;
     int frames = 0;
-    qint64 blockMsecs = 0;
+    double blockMsecs = 0;
     int rate = 0;
 };
 

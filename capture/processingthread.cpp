@@ -25,14 +25,15 @@ void ProcessingThread::run()
             qDebug() << "Stopping processing thread...";
             return;
         }
-        const cv::Mat next = frameQueue->pop();
+        FrameTiming timing;
+        const cv::Mat next = frameQueue->pop(&timing);
         if (next.empty()) {
             // Give the core back while the camera has nothing for us.
             QThread::msleep(1);
             continue;
         }
         try {
-            processFrame(next);
+            processFrame(next, timing);
         } catch (const std::exception &error) {
             // One bad frame (or a writer that fails on it) ends nothing.
             qDebug() << "can not process frame:" << error.what();
@@ -41,7 +42,7 @@ void ProcessingThread::run()
     }
 }
 
-void ProcessingThread::processFrame(const cv::Mat &next)
+void ProcessingThread::processFrame(const cv::Mat &next, const FrameTiming &timing)
 {
     QMutexLocker locker(&processingMutex);
     const cv::Mat bgr = bgrFrame(next);
@@ -53,7 +54,7 @@ void ProcessingThread::processFrame(const cv::Mat &next)
     width = bgr.cols;
     height = bgr.rows;
     currentFrame = bgr;
-    measureFrameRate();
+    measureFrameRate(timing);
     if (processingFlags.dateTimeOn)
         stampDateTime();
     frame = imageFromMat(currentFrame);
@@ -78,9 +79,13 @@ void ProcessingThread::stampDateTime()
                 cv::Scalar(0, 0, 255), 1, cv::LINE_8, false);
 }
 
-void ProcessingThread::measureFrameRate()
+void ProcessingThread::measureFrameRate(const FrameTiming &timing)
 {
-    frameRate.frameAt(frameClock.elapsed());
+    if (timing.opening != cameraOpening) {
+        cameraOpening = timing.opening;
+        frameRate.cameraOpened();
+    }
+    frameRate.frameAt(frameClock.elapsed(), timing.cameraMsecs);
     measuredFps = frameRate.framesPerSecond();
 }
 

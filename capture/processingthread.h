@@ -3,6 +3,7 @@
 
 #include "enginetypes.h"
 #include "frameratemeter.h"
+#include "frametiming.h"
 
 #include <QElapsedTimer>
 #include <QImage>
@@ -53,13 +54,13 @@ protected:
     void run() override;
     // One turn of the loop without its pause. A frame that has no 8-bit BGR
     // form is dropped.
-    void processFrame(const cv::Mat &next);
+    void processFrame(const cv::Mat &next, const FrameTiming &timing = FrameTiming());
 
 private:
     bool takeStopRequest();
     void dropFrame(int type);
     void stampDateTime();
-    void measureFrameRate();
+    void measureFrameRate(const FrameTiming &timing);
     void recordFrame();
     void openAvi();
     void closeAvi();
@@ -90,10 +91,12 @@ private:
     cv::VideoWriter aviWriter;
     cv::Size aviFrameSize;
 
-    // Never restarted, so that the gaps between frames add up to the time
-    // they took to the millisecond.
+    // The times of receipt, for frames without the camera's own. Never
+    // restarted, so that the gaps between frames add up to the time they
+    // took to the millisecond.
     QElapsedTimer frameClock;
     FrameRateMeter frameRate;
+    int cameraOpening = 0;
     std::atomic<int> measuredFps{0};
 };
 

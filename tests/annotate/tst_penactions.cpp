@@ -1,13 +1,29 @@
 #include "penstyleaction.h"
 #include "penwidthaction.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QtTest>
+
+namespace {
+
+// The entries of the box's list as it draws them, the list opened and closed
+// for the picture.
+QImage listPicture(QComboBox *combo)
+{
+    combo->showPopup();
+    const QImage picture = combo->view()->viewport()->grab().toImage();
+    combo->hidePopup();
+    return picture;
+}
+
+} // namespace
 
 class TestPenActions : public QObject
 {
@@ -15,6 +31,8 @@ class TestPenActions : public QObject
 
 private slots:
     void styleEntries();
+    void styleEntriesShowWhole_data();
+    void styleEntriesShowWhole();
     void styleChoiceIsReported();
     void widthRange_data();
     void widthRange();
@@ -35,6 +53,38 @@ void TestPenActions::styleEntries()
     }
     QCOMPARE(combo->currentIndex(), 0);
     QCOMPARE(action->defaultWidget(), combo->parentWidget());
+}
+
+void TestPenActions::styleEntriesShowWhole_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::newRow("Solid line") << 0;
+    QTest::newRow("Dash line") << 1;
+    QTest::newRow("Dot line") << 2;
+    QTest::newRow("Dash dot line") << 3;
+    QTest::newRow("Dash dot dot line") << 4;
+}
+
+// An entry cut short draws otherwise than in a list with room to spare.
+void TestPenActions::styleEntriesShowWhole()
+{
+    QFETCH(int, index);
+    QMenu menu;
+    auto *action = new PenStyleAction(&menu);
+    menu.addAction(action);
+    menu.popup(QPoint(40, 40));
+    QVERIFY(QTest::qWaitForWindowExposed(&menu));
+    QComboBox *combo = action->comboBox();
+    const QImage shown = listPicture(combo);
+    combo->setMinimumWidth(combo->width() + shown.width() + 200);
+    const QImage roomy = listPicture(combo);
+    QVERIFY(roomy.width() > shown.width() + 200);
+
+    const QRect entry = combo->view()->visualRect(combo->model()->index(index, 0));
+    // Without the list's right edge, which the highlight of the current
+    // entry follows.
+    const QRect compared(0, entry.top(), shown.width() - 6, entry.height());
+    QVERIFY(shown.copy(compared) == roomy.copy(compared));
 }
 
 void TestPenActions::styleChoiceIsReported()

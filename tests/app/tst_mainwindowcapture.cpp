@@ -21,7 +21,9 @@
 #include <QStandardItemModel>
 #include <QStandardPaths>
 #include <QTimer>
+#include <QToolBar>
 #include <QtTest>
+#include <functional>
 #include <opencv2/videoio.hpp>
 
 namespace {
@@ -78,6 +80,8 @@ private slots:
     void cleanup();
     void photo_data();
     void photo();
+    void photoEndsAnEdit_data();
+    void photoEndsAnEdit();
     void photoWithoutFrame();
     void photoThatCannotBeWritten();
     void foldersThatCannotBeUsed_data();
@@ -98,6 +102,8 @@ private slots:
 
 private:
     QString takePhoto(const QString &magnification);
+    // The photo that take() wrote to the photo folder; empty when none.
+    QString newPhoto(const std::function<void()> &take);
 
     std::unique_ptr<MainWindowRig> rig;
 };
@@ -115,8 +121,13 @@ void TestMainWindowCapture::cleanup()
 QString TestMainWindowCapture::takePhoto(const QString &magnification)
 {
     rig->field()->setText(magnification);
+    return newPhoto([this] { rig->action("actionPhoto")->trigger(); });
+}
+
+QString TestMainWindowCapture::newPhoto(const std::function<void()> &take)
+{
     const QStringList before = QDir(rig->photoDir()).entryList({"*.jpg"});
-    rig->action("actionPhoto")->trigger();
+    take();
     const QStringList after = QDir(rig->photoDir()).entryList({"*.jpg"});
     for (const QString &name : after)
         if (!before.contains(name))
@@ -164,6 +175,39 @@ void TestMainWindowCapture::photo()
     const QImage saved(path);
     QCOMPARE(saved.size(), QSize(640, 480));
     QCOMPARE(saved.dotsPerMeterY(), saved.dotsPerMeterX());
+    QCOMPARE(identify(path), density);
+}
+
+void TestMainWindowCapture::photoEndsAnEdit_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("density");    // as ImageMagick reads the file's header
+    QTest::newRow("2.5") << "2.5" << "2.500" << "240|240|PixelsPerInch";
+    QTest::newRow("beyond the largest") << "2000" << "None" << "48|48|PixelsPerInch";
+    QTest::newRow("not a number") << "abc" << "None" << "48|48|PixelsPerInch";
+}
+
+// Typed, and the photo taken from the tool bar with the field still in
+// the edit: the photo carries what the field shows afterwards.
+void TestMainWindowCapture::photoEndsAnEdit()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(QString, density);
+    QVERIFY(rig->startCamera());
+    QLineEdit *field = rig->field();
+    field->clear();
+    field->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(field->hasFocus());
+    QTest::keyClicks(field, typed);
+
+    QWidget *button = rig->window()->findChild<QToolBar *>("mainToolBar")->widgetForAction(
+        rig->action("actionPhoto"));
+    const QString path = newPhoto([button] { QTest::mouseClick(button, Qt::LeftButton); });
+    QVERIFY(!path.isEmpty());
+    QVERIFY(field->hasFocus());
+    QCOMPARE(field->text(), shown);
     QCOMPARE(identify(path), density);
 }
 

@@ -2,12 +2,15 @@
 #include "globalsettings.h"
 #include "mainwindow.h"
 #include "mainwindowrig.h"
+#include "photoview.h"
 
 #include <QActionGroup>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScrollBar>
+#include <QStandardItemModel>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolBar>
@@ -46,6 +49,8 @@ private slots:
     void menuBarLook();
     void toolBar();
     void centralArea();
+    void listEntriesFit_data();
+    void listEntriesFit();
     void resolutionEntries();
     void languageEntries_data();
     void languageEntries();
@@ -232,6 +237,43 @@ void TestMainWindowForm::centralArea()
     QVERIFY(!icon.isNull());
     for (const QSize &size : icon.availableSizes())
         QVERIFY(size.width() <= 256 && size.height() <= 256);
+}
+
+void TestMainWindowForm::listEntriesFit_data()
+{
+    QTest::addColumn<QString>("listName");
+    QTest::addColumn<QString>("tabName");
+    QTest::newRow("photo list") << "PhotolistView" << "phototab";
+    QTest::newRow("video list") << "VideolistView" << "videotab";
+}
+
+// With enough entries to scroll, the scroll bar takes its room beside them,
+// not from them.
+void TestMainWindowForm::listEntriesFit()
+{
+    QFETCH(QString, listName);
+    QFETCH(QString, tabName);
+    PhotoView *list = rig->list(listName);
+    for (int n = 0; n < 6; ++n) {
+        const QString path = rig->photoDir() + QString("/26121619503541%1.jpg").arg(n);
+        QImage picture(640, 480, QImage::Format_RGB32);
+        picture.fill(QColor::fromHsv(n * 60, 200, 220));
+        QVERIFY(picture.save(path));
+        list->addFile(path);
+    }
+    QVERIFY(rig->open());
+    rig->window()->findChild<QTabWidget *>("tabWidget")->setCurrentWidget(
+        rig->window()->findChild<QWidget *>(tabName));
+    list->doItemsLayout();
+    QTRY_VERIFY(list->verticalScrollBar()->isVisible());
+
+    const QRect viewport = list->viewport()->rect();
+    for (int row = 0; row < list->model()->rowCount(); ++row) {
+        const QRect entry = list->visualRect(list->model()->index(row, 0));
+        QVERIFY2(entry.left() >= viewport.left() && entry.right() <= viewport.right(),
+                 qPrintable(QString("row %1: %2..%3 in %4").arg(row).arg(entry.left())
+                                .arg(entry.right()).arg(viewport.width())));
+    }
 }
 
 void TestMainWindowForm::resolutionEntries()

@@ -1,3 +1,4 @@
+#include "framelabel.h"
 #include "mainwindow.h"
 #include "mainwindowrig.h"
 #include "modalanswerer.h"
@@ -18,6 +19,26 @@
 #include <QStandardItemModel>
 #include <QtTest>
 
+namespace {
+
+// Counts the requests to close a widget.
+class CloseRequests : public QObject
+{
+public:
+    explicit CloseRequests(QWidget *widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Close)
+            ++count;
+        return false;
+    }
+};
+
+} // namespace
+
 class TestMainWindowPreview : public QObject
 {
     Q_OBJECT
@@ -26,6 +47,7 @@ private slots:
     void init();
     void cleanup();
     void photoTakenOpensForMeasuring();
+    void cancelKeepsTheMainWindow_data();
     void cancelKeepsTheMainWindow();
     void previewStaysWhenTheListGoes();
 
@@ -97,10 +119,25 @@ void TestMainWindowPreview::photoTakenOpensForMeasuring()
     QVERIFY(photos()->openWindows.isEmpty());
 }
 
+void TestMainWindowPreview::cancelKeepsTheMainWindow_data()
+{
+    QTest::addColumn<bool>("fullScreen");
+    QTest::newRow("live view in the window") << false;
+    // A window of its own then, which closing the other windows leaves alone.
+    QTest::newRow("live view full screen") << true;
+}
+
 // Cancel in a preview's question calls the whole close off.
 void TestMainWindowPreview::cancelKeepsTheMainWindow()
 {
+    QFETCH(bool, fullScreen);
     QVERIFY(rig->startCamera());
+    FrameLabel *liveView = rig->frame();
+    const CloseRequests liveViewCloses(liveView);
+    if (fullScreen) {
+        rig->action("actionFullscreen_mode")->trigger();
+        QTRY_VERIFY(liveView->isFullScreen());
+    }
     QVERIFY(!takePhoto("0").isEmpty());
     rig->doubleClickEntry("PhotolistView", "phototab", 0);
     QPointer<PreviewWindow> preview = openPreviews().first();
@@ -114,6 +151,10 @@ void TestMainWindowPreview::cancelKeepsTheMainWindow()
     }
     QVERIFY(rig->window()->isVisible());
     QVERIFY(preview && preview->isVisible());
+    // With its live view as it was, whichever window was asked first.
+    QVERIFY(liveView->isVisible());
+    QCOMPARE(liveView->isFullScreen(), fullScreen);
+    QCOMPARE(rig->action("actionFullscreen_mode")->isChecked(), fullScreen);
     // The camera goes on.
     const auto device = CameraBench::instance().device(0);
     const int delivered = device->framesDelivered();
@@ -125,6 +166,11 @@ void TestMainWindowPreview::cancelKeepsTheMainWindow()
     QVERIFY(rig->window()->close());
     QVERIFY(answerer.done());
     QTRY_VERIFY(preview.isNull());
+    // It went back into the window and closed with it; never asked to close
+    // on its own, whichever order the windows were asked in.
+    QVERIFY(!liveView->isVisible());
+    QVERIFY(!liveView->isWindow());
+    QCOMPARE(liveViewCloses.count, 0);
 }
 
 void TestMainWindowPreview::previewStaysWhenTheListGoes()

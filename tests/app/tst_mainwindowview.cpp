@@ -25,6 +25,8 @@ private slots:
     void cleanup();
     void typedMagnification_data();
     void typedMagnification();
+    void returnEndsTheEdit_data();
+    void returnEndsTheEdit();
     void pressedField_data();
     void pressedField();
     void magnificationFromElsewhere_data();
@@ -102,6 +104,34 @@ void TestMainWindowView::typedMagnification()
     rig->field()->setText(typed);
     leaveField();
     QCOMPARE(rig->field()->text(), shown);
+    QCOMPARE(settings->systemMagnification, stored);
+    QCOMPARE(changes.count(), announced);
+}
+
+// Every value as when the field is left.
+void TestMainWindowView::returnEndsTheEdit_data()
+{
+    typedMagnification_data();
+}
+
+void TestMainWindowView::returnEndsTheEdit()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(float, stored);
+    QFETCH(int, announced);
+
+    GlobalSettings *settings = GlobalSettings::instance();
+    settings->systemMagnification = 7;
+    QSignalSpy changes(settings, &GlobalSettings::MagnificationChanged);
+    QLineEdit *field = rig->field();
+    field->clear();
+    field->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(field->hasFocus());
+    QTest::keyClicks(field, typed);
+    QTest::keyClick(field, Qt::Key_Return);
+    QVERIFY(field->hasFocus());
+    QCOMPARE(field->text(), shown);
     QCOMPARE(settings->systemMagnification, stored);
     QCOMPARE(changes.count(), announced);
 }

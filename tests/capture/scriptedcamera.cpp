@@ -212,6 +212,8 @@ bool ScriptedCamera::open(int index, int apiPreference)
     size = found->currentScript.defaultSize;
     requested = size;
     fourcc = 0;
+    readsSinceStart = 0;
+    lastStamp = 0;
     device = found;
     return true;
 }
@@ -236,14 +238,20 @@ bool ScriptedCamera::read(cv::OutputArray image)
     int number = -1;
     int interval = 0;
     int type = CV_8UC3;
+    double stampInterval = 0;
     while (device) {
         QMutexLocker locker(&device->mutex);
         if (device->pluggedIndex < 0 || device->generation != generation)
             break;
         if (!device->held) {
+            const CameraScript &script = device->currentScript;
             number = device->frames++;
-            interval = device->currentScript.frameIntervalMs;
-            type = device->currentScript.frameType;
+            interval = readsSinceStart < script.firstReadWaitsMs.size()
+                           ? script.firstReadWaitsMs.at(readsSinceStart)
+                           : script.frameIntervalMs;
+            ++readsSinceStart;
+            type = script.frameType;
+            stampInterval = script.stampIntervalMs;
             break;
         }
         locker.unlock();
@@ -256,6 +264,7 @@ bool ScriptedCamera::read(cv::OutputArray image)
     if (interval > 0)
         QThread::msleep(static_cast<unsigned long>(interval));
     scriptedFrame(size, number, type).copyTo(image);
+    lastStamp = stampInterval > 0 ? scriptedStamp(number, stampInterval) : 0;
     return true;
 }
 
@@ -290,6 +299,8 @@ bool ScriptedCamera::applySize()
     const CameraScript &script = device->currentScript;
     const bool granted = requested == script.defaultSize || script.sizes.contains(requested);
     size = granted ? requested : script.defaultSize;
+    // The stream starts again at the new size.
+    readsSinceStart = 0;
     return granted;
 }
 
@@ -305,6 +316,8 @@ double ScriptedCamera::get(int propId) const
         return size.height();
     case cv::CAP_PROP_FOURCC:
         return fourcc;
+    case cv::CAP_PROP_POS_MSEC:
+        return lastStamp;
     case cv::CAP_PROP_FPS: {
         QMutexLocker locker(&device->mutex);
         const int interval = device->currentScript.frameIntervalMs;
@@ -318,6 +331,11 @@ double ScriptedCamera::get(int propId) const
 void ScriptedCamera::release()
 {
     device.reset();
+}
+
+double scriptedStamp(int number, double intervalMs)
+{
+    return 3600000.0 + number * intervalMs;
 }
 
 cv::Mat scriptedFrame(const QSize &size, int number)

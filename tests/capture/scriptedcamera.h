@@ -19,6 +19,13 @@ struct CameraScript
     QVector<QSize> sizes;          // further sizes it grants when asked
     bool opens = true;             // false: open() fails
     int frameIntervalMs = 5;       // each read waits this long, as a sensor would
+    // The waits of the first reads after each opening or size change, before
+    // frameIntervalMs: 0 for frames the driver already holds, as in the burst
+    // that follows a camera's start.
+    QVector<int> firstReadWaitsMs;
+    // The camera's own times of its frames (CAP_PROP_POS_MSEC), this far
+    // apart by their numbers; 0: it gives none, as some back ends do.
+    double stampIntervalMs = 0;
     int throwsFrom = 0;            // Call flags
     // The OpenCV type of the frames: the BGR picture as grey, BGRA or its
     // first two channels, with 16-bit samples 257 times the 8-bit ones.
@@ -115,7 +122,13 @@ private:
     QSize size;
     QSize requested;
     double fourcc = 0;
+    int readsSinceStart = 0;
+    double lastStamp = 0;
 };
+
+// The time the camera gives frame `number`: an hour of a steady clock on,
+// as a driver's would be.
+double scriptedStamp(int number, double intervalMs);
 
 // The content of frame `number` at `size`: a smooth, microscope-like BGR
 // picture with the number written as black and white 8x8 cells along the

@@ -91,6 +91,8 @@ private slots:
     void changeResolution_data();
     void changeResolution();
     void changeResolutionDropsStaleFrames();
+    void framesCarryTheirTiming_data();
+    void framesCarryTheirTiming();
     void stopWhileQueueIsFullEndsOnceSlotIsFreed();
     void stopWhileWaitingForFrameTakesEffectAfterIt();
     void cameraThatThrows_data();
@@ -298,6 +300,62 @@ void TestCaptureThread::changeResolutionDropsStaleFrames()
     QTRY_VERIFY_WITH_TIMEOUT(queue.size() >= 3, 10000);
     for (cv::Mat frame = queue.pop(); !frame.empty(); frame = queue.pop())
         QCOMPARE(QSize(frame.cols, frame.rows), QSize(320, 240));
+    stopThread(thread, queue);
+}
+
+void TestCaptureThread::framesCarryTheirTiming_data()
+{
+    QTest::addColumn<double>("stampInterval");
+    QTest::newRow("the camera's times") << 1000.0 / 15;
+    QTest::newRow("a back end without times") << 0.0;
+}
+
+// Each frame comes with the camera's time of it and the camera's opening;
+// a size change and a replug each open it anew.
+void TestCaptureThread::framesCarryTheirTiming()
+{
+    QFETCH(double, stampInterval);
+    CameraScript script;
+    script.defaultSize = QSize(160, 120);
+    script.sizes = {QSize(320, 240)};
+    script.stampIntervalMs = stampInterval;
+    fixture->addUsbCamera(0, vid, pid, "Microscope", QString(), "1-1");
+    auto device = CameraBench::instance().plug(0, script);
+    // Room enough that the loop never waits: nobody takes frames here.
+    FrameQueue queue(1000);
+    CaptureThread thread(&queue, 0, 160, 120, vid, pid);
+    DebugLog log;
+    // The openings of the frames queued from now on, each frame's time checked.
+    const auto openings = [&queue, stampInterval] {
+        QSet<int> found;
+        if (!QTest::qWaitFor([&queue] { return queue.size() >= 3; }, 10000))
+            return found;
+        FrameTiming timing;
+        for (cv::Mat frame = queue.pop(&timing); !frame.empty(); frame = queue.pop(&timing)) {
+            const double expected =
+                stampInterval > 0 ? scriptedStamp(frameNumber(frame), stampInterval) : 0.0;
+            if (timing.cameraMsecs != expected)
+                return QSet<int>();
+            found.insert(timing.opening);
+        }
+        return found;
+    };
+    thread.start();
+    const QSet<int> first = openings();
+    QCOMPARE(first.size(), 1);
+
+    thread.changeResolution(320, 240);
+    const QSet<int> resized = openings();
+    QCOMPARE(resized.size(), 1);
+    QVERIFY(*resized.begin() > *first.begin());
+
+    CameraBench::instance().unplug(0);
+    QTRY_VERIFY_WITH_TIMEOUT(log.count("can not update frames") >= 1, 10000);
+    queue.clear();
+    CameraBench::instance().plug(0, device);
+    const QSet<int> replugged = openings();
+    QCOMPARE(replugged.size(), 1);
+    QVERIFY(*replugged.begin() > *resized.begin());
     stopThread(thread, queue);
 }
 

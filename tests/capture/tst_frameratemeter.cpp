@@ -12,7 +12,44 @@ QVector<int> repeated(const QVector<int> &gaps, int times)
     return all;
 }
 
+// One frame as the loop sees it.
+struct Frame
+{
+    int receivedGap = 0;        // since the frame before
+    double cameraMsecs = 0;     // 0: none
+    bool cameraOpened = false;  // the first of a camera opened anew
+};
+using Frames = QVector<Frame>;
+
+// count frames received with the gaps of the cycle received, and taken
+// cameraGap apart from cameraStart on.
+Frames taken(int count, const QVector<int> &received, double cameraStart, double cameraGap)
+{
+    Frames frames;
+    for (int n = 0; n < count; ++n)
+        frames.append({received.at(n % received.size()), cameraStart + n * cameraGap, false});
+    return frames;
+}
+
+Frames opened(Frames frames)
+{
+    frames.first().cameraOpened = true;
+    return frames;
+}
+
+Frames withoutTime(Frames frames, int index)
+{
+    frames[index].cameraMsecs = 0;
+    return frames;
+}
+
+// Of a steady clock, as a driver's are: an hour on.
+constexpr double cameraStart = 3600000;
+constexpr double fifteenFps = 1000.0 / 15;
+
 } // namespace
+
+Q_DECLARE_METATYPE(Frames)
 
 class TestFrameRateMeter : public QObject
 {
@@ -21,6 +58,8 @@ class TestFrameRateMeter : public QObject
 private slots:
     void rateOfGaps_data();
     void rateOfGaps();
+    void rateOfCameraTimes_data();
+    void rateOfCameraTimes();
 };
 
 void TestFrameRateMeter::rateOfGaps_data()
@@ -54,6 +93,53 @@ void TestFrameRateMeter::rateOfGaps()
     for (int gap : gaps) {
         at += gap;
         meter.frameAt(at);
+    }
+    QCOMPARE(meter.framesPerSecond(), expected);
+}
+
+void TestFrameRateMeter::rateOfCameraTimes_data()
+{
+    QTest::addColumn<Frames>("frames");
+    QTest::addColumn<int>("expected");
+
+    // A 15 fps camera just opened: receipt alone would give 36.
+    QTest::newRow("a burst, by the camera's times")
+        << taken(17, {30, 11, 41}, cameraStart, fifteenFps) << 15;
+    QTest::newRow("no camera times: by receipt") << taken(17, {50}, 0, 0) << 20;
+    QTest::newRow("negative camera times: by receipt")
+        << taken(17, {50}, -cameraStart, fifteenFps) << 20;
+    QTest::newRow("camera times standing still: by receipt")
+        << taken(17, {50}, cameraStart, 0) << 20;
+    QTest::newRow("camera times going back: by receipt")
+        << taken(17, {50}, cameraStart, -fifteenFps) << 20;
+    // 14 gaps of 66.7 ms and the 2 beside the frame of 50 ms.
+    QTest::newRow("a frame without a time")
+        << withoutTime(taken(17, {50}, cameraStart, fifteenFps), 8) << 15;
+    // Opened again after a pause, at 10 fps: 16 gaps of 100 ms, none across.
+    QTest::newRow("a camera opened anew starts a block")
+        << taken(10, {66}, cameraStart, fifteenFps)
+               + opened(taken(17, {100}, cameraStart + 5000, 100)) << 10;
+    QTest::newRow("until then, the last block's rate")
+        << taken(17, {66}, cameraStart, fifteenFps)
+               + opened(taken(16, {100}, cameraStart + 5000, 100)) << 15;
+    QTest::newRow("opened anew without camera times")
+        << taken(10, {66}, 0, 0) + opened(taken(17, {100}, 0, 0)) << 10;
+}
+
+void TestFrameRateMeter::rateOfCameraTimes()
+{
+    QFETCH(Frames, frames);
+    QFETCH(int, expected);
+    FrameRateMeter meter;
+    qint64 received = 123456789;
+    for (const Frame &frame : frames) {
+        received += frame.receivedGap;
+        if (frame.cameraOpened) {
+            // The pause while the camera opens.
+            received += 3000;
+            meter.cameraOpened();
+        }
+        meter.frameAt(received, frame.cameraMsecs);
     }
     QCOMPARE(meter.framesPerSecond(), expected);
 }

@@ -141,6 +141,8 @@ private slots:
     void recordingFrameRate();
     void frameRateChangesOncePerBlock();
     void frameRateOfTheTimeFramesTook();
+    void frameRateOfTheCameraTimes_data();
+    void frameRateOfTheCameraTimes();
     void stopWritesExactlyOneMoreFrame();
     void secondStartClosesFirstFile();
     void writerThatDoesNotOpen_data();
@@ -299,6 +301,60 @@ void TestProcessingThread::frameRateOfTheTimeFramesTook()
     const int measured = turns.averageFps();
     QVERIFY2(std::abs(measured - expected) < 0.05 * expected,
              qPrintable(QString("%1 %2").arg(measured).arg(expected)));
+}
+
+void TestProcessingThread::frameRateOfTheCameraTimes_data()
+{
+    QTest::addColumn<bool>("sizeChange");
+    QTest::newRow("a burst after opening") << false;
+    // The frames before the change and after it, none counted across.
+    QTest::newRow("a burst after a size change") << true;
+}
+
+// A 15 fps camera whose first frames after it starts arrive at once: its
+// own times are 66.7 ms apart from the first frame on.
+void TestProcessingThread::frameRateOfTheCameraTimes()
+{
+    QFETCH(bool, sizeChange);
+    CameraScript script = smallCamera();
+    script.stampIntervalMs = 1000.0 / 15;
+    script.frameIntervalMs = 67;
+    script.firstReadWaitsMs = QVector<int>(8, 0);
+    EngineRig rig(script);
+    QTemporaryDir dir;
+    const QString name = dir.filePath("fifteen.avi");
+    // Every rate measured, looked at more often than a block comes.
+    QVector<int> rates;
+    const auto watch = [&rig, &rates](int frames) {
+        const int until = rig.camera().framesDelivered() + frames;
+        QElapsedTimer timer;
+        timer.start();
+        while (rig.camera().framesDelivered() < until && timer.elapsed() < 20000) {
+            QTest::qWait(5);
+            const int rate = rig.processing()->averageFps();
+            if (rate != 0 && (rates.isEmpty() || rates.last() != rate))
+                rates.append(rate);
+        }
+    };
+    rig.start();
+    watch(40);
+    if (sizeChange) {
+        rig.engine().captureThread()->changeResolution(320, 240);
+        watch(40);
+    }
+    QStringList measured;
+    for (int rate : qAsConst(rates))
+        measured << QString::number(rate);
+    QVERIFY2(rates == QVector<int>{15}, qPrintable(measured.join(' ')));
+
+    rig.processing()->startAvi(name);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.statuses.size(), 1, 10000);
+    rig.processing()->stopAvi();
+    QTRY_COMPARE_WITH_TIMEOUT(rig.statuses.size(), 2, 10000);
+    rig.stop();
+    const AviContents avi = readAvi(name);
+    QVERIFY(avi.opened);
+    QCOMPARE(avi.fps, 15.0);
 }
 
 void TestProcessingThread::stopWritesExactlyOneMoreFrame()
