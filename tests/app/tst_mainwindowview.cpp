@@ -25,8 +25,6 @@ private slots:
     void cleanup();
     void typedMagnification_data();
     void typedMagnification();
-    void returnEndsTheEdit_data();
-    void returnEndsTheEdit();
     void pressedField_data();
     void pressedField();
     void magnificationFromElsewhere_data();
@@ -71,52 +69,48 @@ void TestMainWindowView::leaveField()
 void TestMainWindowView::typedMagnification_data()
 {
     QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("returned");    // ended with Return, not by leaving the field
     QTest::addColumn<QString>("shown");
     QTest::addColumn<float>("stored");
     QTest::addColumn<int>("announced");
 
-    QTest::newRow("2") << "2" << "2.000" << 2.0f << 1;
-    QTest::newRow("1") << "1" << "1.000" << 1.0f << 1;
-    QTest::newRow("blanks around 12.5") << " 12.5 " << "12.500" << 12.5f << 1;
-    QTest::newRow("0.99") << "0.99" << "None" << 7.0f << 0;
-    QTest::newRow("abc") << "abc" << "None" << 7.0f << 0;
-    QTest::newRow("decimal comma") << "1,5" << "None" << 7.0f << 0;
-    QTest::newRow("empty stays empty") << "" << "" << 7.0f << 0;
-    // Beyond what a photo can carry: as a text that does not convert.
-    QTest::newRow("1e9") << "1e9" << "None" << 7.0f << 0;
-    QTest::newRow("inf") << "inf" << "None" << 7.0f << 0;
-    QTest::newRow("nan") << "nan" << "None" << 7.0f << 0;
-    QTest::newRow("2000") << "2000" << "None" << 7.0f << 0;
-    QTest::newRow("beyond the largest") << "1733.76" << "None" << 7.0f << 0;
-    QTest::newRow("largest") << "1733.75" << "1733.750" << 1733.75f << 1;
+    struct Row
+    {
+        const char *name;
+        QString typed;
+        QString shown;
+        float stored;
+        int announced;
+    };
+    const Row rows[] = {
+        {"2", "2", "2.000", 2.0f, 1},
+        {"1", "1", "1.000", 1.0f, 1},
+        {"blanks around 12.5", " 12.5 ", "12.500", 12.5f, 1},
+        {"0.99", "0.99", "None", 7.0f, 0},
+        {"abc", "abc", "None", 7.0f, 0},
+        {"decimal comma", "1,5", "None", 7.0f, 0},
+        {"empty stays empty", "", "", 7.0f, 0},
+        // Beyond what a photo can carry: as a text that does not convert.
+        {"1e9", "1e9", "None", 7.0f, 0},
+        {"inf", "inf", "None", 7.0f, 0},
+        {"nan", "nan", "None", 7.0f, 0},
+        {"2000", "2000", "None", 7.0f, 0},
+        {"beyond the largest", "1733.76", "None", 7.0f, 0},
+        {"largest", "1733.75", "1733.750", 1733.75f, 1},
+    };
+    for (const Row &row : rows) {
+        for (const bool returned : {false, true}) {
+            QTest::addRow("%s, %s", row.name, returned ? "Return" : "left")
+                << row.typed << returned << row.shown << row.stored << row.announced;
+        }
+    }
 }
 
+// Return ends the edit as leaving the field does, and the field keeps the focus.
 void TestMainWindowView::typedMagnification()
 {
     QFETCH(QString, typed);
-    QFETCH(QString, shown);
-    QFETCH(float, stored);
-    QFETCH(int, announced);
-
-    GlobalSettings *settings = GlobalSettings::instance();
-    settings->systemMagnification = 7;
-    QSignalSpy changes(settings, &GlobalSettings::MagnificationChanged);
-    rig->field()->setText(typed);
-    leaveField();
-    QCOMPARE(rig->field()->text(), shown);
-    QCOMPARE(settings->systemMagnification, stored);
-    QCOMPARE(changes.count(), announced);
-}
-
-// Every value as when the field is left.
-void TestMainWindowView::returnEndsTheEdit_data()
-{
-    typedMagnification_data();
-}
-
-void TestMainWindowView::returnEndsTheEdit()
-{
-    QFETCH(QString, typed);
+    QFETCH(bool, returned);
     QFETCH(QString, shown);
     QFETCH(float, stored);
     QFETCH(int, announced);
@@ -125,12 +119,17 @@ void TestMainWindowView::returnEndsTheEdit()
     settings->systemMagnification = 7;
     QSignalSpy changes(settings, &GlobalSettings::MagnificationChanged);
     QLineEdit *field = rig->field();
-    field->clear();
-    field->setFocus(Qt::TabFocusReason);
-    QTRY_VERIFY(field->hasFocus());
-    QTest::keyClicks(field, typed);
-    QTest::keyClick(field, Qt::Key_Return);
-    QVERIFY(field->hasFocus());
+    if (returned) {
+        field->clear();
+        field->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(field->hasFocus());
+        QTest::keyClicks(field, typed);
+        QTest::keyClick(field, Qt::Key_Return);
+        QVERIFY(field->hasFocus());
+    } else {
+        field->setText(typed);
+        leaveField();
+    }
     QCOMPARE(field->text(), shown);
     QCOMPARE(settings->systemMagnification, stored);
     QCOMPARE(changes.count(), announced);
