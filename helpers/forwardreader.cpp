@@ -37,7 +37,7 @@ QByteArray ForwardReader::take(qint64 count)
     return taken;
 }
 
-bool ForwardReader::read(char *into, int count)
+bool ForwardReader::readAcross(char *into, int count)
 {
     while (count > 0 && (at < buffer.size() || refill())) {
         const int part = qMin(count, buffer.size() - at);
@@ -49,32 +49,13 @@ bool ForwardReader::read(char *into, int count)
     return count == 0;
 }
 
-bool ForwardReader::skip(qint64 count)
+bool ForwardReader::skipAcross(qint64 count)
 {
-    if (count < 0)
-        return false;
-    if (count <= buffer.size() - at) {
-        at += int(count);
-        return true;
-    }
     const qint64 target = position() + count;
-    if (target > size || !device.seek(target))
+    if (count < 0 || target > size || !device.seek(target))
         return false;
     bufferStart = target;
     at = 0;
     buffer.clear();
     return true;
-}
-
-bool ForwardReader::skipTo(char value)
-{
-    while (at < buffer.size() || refill()) {
-        const char *start = buffer.constData() + at;
-        if (const void *found = std::memchr(start, value, size_t(buffer.size() - at))) {
-            at += int(static_cast<const char *>(found) - start);
-            return true;
-        }
-        at = buffer.size();
-    }
-    return false;
 }

@@ -4,11 +4,13 @@
 #include <QByteArray>
 #include <QtGlobal>
 
+#include <cstring>
+
 class QIODevice;
 
 // Reads a device forward through one buffer, from where it stands, so that
 // walking the structure of a file costs about what reading it costs: no
-// seek and no read for every small part.
+// seek and no read for every small part, and no call for most of them.
 class ForwardReader
 {
 public:
@@ -29,15 +31,37 @@ public:
     // The next count bytes; fewer only at the end.
     QByteArray take(qint64 count);
     // The next count bytes into the array; false, with fewer, at the end.
-    bool read(char *into, int count);
+    bool read(char *into, int count)
+    {
+        if (count > buffer.size() - at)
+            return readAcross(into, count);
+        std::memcpy(into, buffer.constData() + at, size_t(count));
+        at += count;
+        return true;
+    }
     // Passes over count bytes; false when the end comes first.
-    bool skip(qint64 count);
-    // Passes over the bytes up to the next one of the value, which is then
-    // next; false at the end.
-    bool skipTo(char value);
+    bool skip(qint64 count)
+    {
+        if (count < 0 || count > buffer.size() - at)
+            return skipAcross(count);
+        at += int(count);
+        return true;
+    }
+    // The bytes buffered from the position on, for a walk that looks at
+    // every byte; none only at the end. advance() takes those looked at.
+    const char *peek(int *available)
+    {
+        if (at == buffer.size() && !refill())
+            return nullptr;
+        *available = buffer.size() - at;
+        return buffer.constData() + at;
+    }
+    void advance(int count) { at += count; }
 
 private:
     bool refill();
+    bool readAcross(char *into, int count);
+    bool skipAcross(qint64 count);
 
     QIODevice &device;
     QByteArray buffer;

@@ -30,20 +30,27 @@ int bigEndian16(const QByteArray &bytes, int at)
 
 // The next marker's code, after the stray bytes, fill bytes and stuffed
 // zeros the decoder passes over; in a scan's data a restart marker is data
-// too. -1 at the end.
+// too. -1 at the end. Byte by byte in the buffer: a scan's data is most of
+// a file.
 int nextMarker(ForwardReader &in, bool inScan)
 {
-    for (;;) {
-        if (!in.skipTo(char(0xFF)))
-            return -1;
-        int code = in.next();
-        while (code == 0xFF)
-            code = in.next();
-        if (code < 0)
-            return -1;
-        if (code != 0 && !(inScan && isRestart(code)))
-            return code;
+    bool afterFF = false;
+    int available = 0;
+    while (const char *bytes = in.peek(&available)) {
+        for (int n = 0; n < available; ++n) {
+            const int code = quint8(bytes[n]);
+            if (code == 0xFF) {
+                afterFF = true;
+            } else if (afterFF && code != 0 && !(inScan && isRestart(code))) {
+                in.advance(n + 1);
+                return code;
+            } else {
+                afterFF = false;
+            }
+        }
+        in.advance(available);
     }
+    return -1;
 }
 
 // As the decoder reads a JFIF header: only one long enough to hold the

@@ -8,7 +8,6 @@
 
 #include <array>
 #include <cmath>
-#include <string_view>
 
 namespace {
 
@@ -33,6 +32,22 @@ quint32 bigEndian32(const QByteArray &bytes, int at)
 {
     return bigEndian32(bytes.constData() + at);
 }
+
+// A chunk's type as the number its four letters make, which is quicker to
+// tell apart than text in a file of a million chunks.
+constexpr quint32 chunkType(const char (&name)[5])
+{
+    return quint32(quint8(name[0])) << 24 | quint32(quint8(name[1])) << 16 | quint32(quint8(name[2])) << 8
+           | quint8(name[3]);
+}
+
+constexpr quint32 imageHeader = chunkType("IHDR");
+constexpr quint32 imageData = chunkType("IDAT");
+constexpr quint32 imageEnd = chunkType("IEND");
+constexpr quint32 physicalSize = chunkType("pHYs");
+constexpr quint32 text = chunkType("tEXt");
+constexpr quint32 compressedText = chunkType("zTXt");
+constexpr quint32 internationalText = chunkType("iTXt");
 
 // The bytes of the filtered rows the image data unpacks to, for every pass
 // of an interlaced picture; a double, since a header can declare far more
@@ -85,14 +100,14 @@ qint64 unpackedLength(const QByteArray &compressed, qint64 limit)
 // Where the compressed text of a text chunk's data begins; -1 when it is
 // not compressed. zTXt: keyword, 0, method, text; iTXt: keyword, 0, flag,
 // method, language, 0, translated keyword, 0, text.
-int compressedTextAt(std::string_view type, const QByteArray &data)
+int compressedTextAt(quint32 type, const QByteArray &data)
 {
     const int keywordEnd = data.indexOf('\0');
     if (keywordEnd < 0)
         return -1;
-    if (type == "zTXt")
+    if (type == compressedText)
         return keywordEnd + 2;
-    if (type != "iTXt" || keywordEnd + 1 >= data.size() || data.at(keywordEnd + 1) == 0)
+    if (type != internationalText || keywordEnd + 1 >= data.size() || data.at(keywordEnd + 1) == 0)
         return -1;
     const int languageEnd = data.indexOf('\0', keywordEnd + 3);
     const int translatedEnd = languageEnd < 0 ? -1 : data.indexOf('\0', languageEnd + 1);
@@ -101,9 +116,9 @@ int compressedTextAt(std::string_view type, const QByteArray &data)
 
 // What the decoder spends on a text chunk: it holds the data whole, and
 // unpacks compressed text. Reads the data, not the check.
-qint64 textCost(ForwardReader &in, std::string_view type, qint64 length, qint64 budget)
+qint64 textCost(ForwardReader &in, quint32 type, qint64 length, qint64 budget)
 {
-    if (type == "tEXt" || length > budget) {
+    if (type == text || length > budget) {
         in.skip(length);
         return length;
     }
@@ -114,9 +129,9 @@ qint64 textCost(ForwardReader &in, std::string_view type, qint64 length, qint64 
     return length + unpackedLength(data.mid(at), budget - length);
 }
 
-bool isText(std::string_view type)
+bool isText(quint32 type)
 {
-    return type == "tEXt" || type == "zTXt" || type == "iTXt";
+    return type == text || type == compressedText || type == internationalText;
 }
 
 // The first pHYs before the image data whose check is right is the one the
@@ -155,7 +170,7 @@ PictureStructure PictureStructures::png(QIODevice &device)
     if (in.take(signature.size()) != signature)
         return {};
     const QByteArray first = in.take(8);
-    if (first.size() != 8 || bigEndian32(first, 0) != headerLength || first.mid(4) != "IHDR")
+    if (first.size() != 8 || bigEndian32(first, 0) != headerLength || bigEndian32(first, 4) != imageHeader)
         return {};
     const QByteArray header = in.take(headerLength);
     if (header.size() != headerLength || !in.skip(4))
@@ -165,32 +180,32 @@ PictureStructure PictureStructures::png(QIODevice &device)
     PictureStructure found;
     bool physTaken = false;
     bool imageDataSeen = false;
-    qint64 imageData = 0;
-    qint64 text = 0;
+    qint64 imageDataLength = 0;
+    qint64 textLength = 0;
     for (;;) {
         char head[8];
         if (!in.read(head, 8))
             return {};
-        const std::string_view type(head + 4, 4);
+        const quint32 type = bigEndian32(head + 4);
         // The decoder does not read the end's check.
-        if (type == "IEND") {
+        if (type == imageEnd) {
             found.sound = imageDataSeen;
             return found;
         }
         const quint32 length = bigEndian32(head);
         if (length > largestChunk || qint64(length) + 4 > in.remaining())
             return {};
-        if (type == "IDAT") {
+        if (type == imageData) {
             imageDataSeen = true;
-            imageData += length;
-            if (imageData > largestImageData)
+            imageDataLength += length;
+            if (imageDataLength > largestImageData)
                 return {};
             in.skip(length + 4);
-        } else if (type == "pHYs" && !physTaken && !imageDataSeen) {
+        } else if (type == physicalSize && !physTaken && !imageDataSeen) {
             physTaken = readPhys(in, length, &found);
         } else if (isText(type)) {
-            text += textCost(in, type, length, largestTextBytes - text);
-            if (text > largestTextBytes)
+            textLength += textCost(in, type, length, largestTextBytes - textLength);
+            if (textLength > largestTextBytes)
                 return {};
             in.skip(4);
         } else {
