@@ -29,7 +29,8 @@ public:
     static constexpr qint64 largestDecodedBytes = PictureStructures::largestDecodedBytes;
 
     explicit PictureReader(const QString &path);
-    // Reads from an open device, which must outlive the reader.
+    // Reads the picture that fills an open device from its start; the
+    // device must outlive the reader.
     explicit PictureReader(QIODevice *device);
     PictureReader(const PictureReader &) = delete;
     PictureReader &operator=(const PictureReader &) = delete;
