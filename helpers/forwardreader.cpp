@@ -27,26 +27,21 @@ bool ForwardReader::refill()
 
 QByteArray ForwardReader::take(qint64 count)
 {
-    QByteArray taken;
-    while (count > 0 && (at < buffer.size() || refill())) {
-        const int part = int(qMin<qint64>(count, buffer.size() - at));
-        taken.append(buffer.constData() + at, part);
-        at += part;
-        count -= part;
-    }
+    QByteArray taken(int(qBound<qint64>(0, count, remaining())), Qt::Uninitialized);
+    taken.truncate(readAcross(taken.data(), taken.size()));
     return taken;
 }
 
-bool ForwardReader::readAcross(char *into, int count)
+int ForwardReader::readAcross(char *into, int count)
 {
-    while (count > 0 && (at < buffer.size() || refill())) {
-        const int part = qMin(count, buffer.size() - at);
-        std::memcpy(into, buffer.constData() + at, size_t(part));
+    int done = 0;
+    while (done < count && (at < buffer.size() || refill())) {
+        const int part = qMin(count - done, buffer.size() - at);
+        std::memcpy(into + done, buffer.constData() + at, size_t(part));
         at += part;
-        into += part;
-        count -= part;
+        done += part;
     }
-    return count == 0;
+    return done;
 }
 
 bool ForwardReader::skipAcross(qint64 count)

@@ -34,7 +34,7 @@ public:
     bool read(char *into, int count)
     {
         if (count > buffer.size() - at)
-            return readAcross(into, count);
+            return readAcross(into, count) == count;
         std::memcpy(into, buffer.constData() + at, size_t(count));
         at += count;
         return true;
@@ -60,7 +60,8 @@ public:
 
 private:
     bool refill();
-    bool readAcross(char *into, int count);
+    // As many of the count bytes as there are.
+    int readAcross(char *into, int count);
     bool skipAcross(qint64 count);
 
     QIODevice &device;

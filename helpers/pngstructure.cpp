@@ -45,7 +45,7 @@ constexpr quint32 imageHeader = chunkType("IHDR");
 constexpr quint32 imageData = chunkType("IDAT");
 constexpr quint32 imageEnd = chunkType("IEND");
 constexpr quint32 physicalSize = chunkType("pHYs");
-constexpr quint32 text = chunkType("tEXt");
+constexpr quint32 plainText = chunkType("tEXt");
 constexpr quint32 compressedText = chunkType("zTXt");
 constexpr quint32 internationalText = chunkType("iTXt");
 
@@ -60,6 +60,8 @@ double rawPictureBytes(const QByteArray &header)
     static const std::array<int, 7> channelsOfType{1, 0, 3, 1, 2, 0, 4};
     const int type = quint8(header.at(9));
     const int channels = type < int(channelsOfType.size()) ? channelsOfType.at(type) : 0;
+    if (channels == 0 || depth == 0)
+        return 0;
     const double bitsPerPixel = double(channels) * depth;
     const auto rows = [bitsPerPixel](double width, double height) {
         return width < 1 || height < 1 ? 0.0 : height * (1 + std::ceil(width * bitsPerPixel / 8));
@@ -118,7 +120,7 @@ int compressedTextAt(quint32 type, const QByteArray &data)
 // unpacks compressed text. Reads the data, not the check.
 qint64 textCost(ForwardReader &in, quint32 type, qint64 length, qint64 budget)
 {
-    if (type == text || length > budget) {
+    if (type == plainText || length > budget) {
         in.skip(length);
         return length;
     }
@@ -131,7 +133,7 @@ qint64 textCost(ForwardReader &in, quint32 type, qint64 length, qint64 budget)
 
 bool isText(quint32 type)
 {
-    return type == text || type == compressedText || type == internationalText;
+    return type == plainText || type == compressedText || type == internationalText;
 }
 
 // The first pHYs before the image data whose check is right is the one the
