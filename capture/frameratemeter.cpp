@@ -5,9 +5,21 @@
 
 namespace {
 
+// Further apart than a late frame or a burst puts the two clocks.
+constexpr double clockJumpMsecs = 1000;
+
 bool isCameraTime(double msecs)
 {
     return std::isfinite(msecs) && msecs > 0;
+}
+
+// The frames over the time they took: a mean of the rates of single gaps
+// overstates the rate whenever the gaps vary.
+int rateOf(int frames, double msecs)
+{
+    const double perSecond = std::round(frames * 1000.0 / msecs);
+    return perSecond < std::numeric_limits<int>::max() ? int(perSecond)
+                                                       : std::numeric_limits<int>::max();
 }
 
 } // namespace
@@ -21,26 +33,33 @@ void FrameRateMeter::frameAt(qint64 receivedMsecs, double cameraMsecs)
     if (gap <= 0)
         return;
     blockMsecs += gap;
-    if (++frames < blockFrames)
+    if (++frames < blockFrames) {
+        if (reopened)
+            rate = rateOf(frames, blockMsecs);
         return;
-    // The block's frames over the time they took: a mean of the rates of
-    // single gaps overstates the rate whenever the gaps vary.
-    const double perSecond = std::round(blockFrames * 1000.0 / blockMsecs);
-    rate = perSecond < std::numeric_limits<int>::max() ? int(perSecond)
-                                                       : std::numeric_limits<int>::max();
+    }
+    rate = rateOf(blockFrames, blockMsecs);
+    reopened = false;
     frames = 0;
     blockMsecs = 0;
 }
 
 double FrameRateMeter::gapTo(qint64 receivedMsecs, double cameraMsecs) const
 {
-    if (isCameraTime(previousCamera) && isCameraTime(cameraMsecs) && cameraMsecs > previousCamera)
-        return cameraMsecs - previousCamera;
-    return double(receivedMsecs - previousReceived);
+    const double received = double(receivedMsecs - previousReceived);
+    if (!isCameraTime(previousCamera) || !isCameraTime(cameraMsecs) || cameraMsecs <= previousCamera)
+        return received;
+    const double camera = cameraMsecs - previousCamera;
+    return std::abs(camera - received) > clockJumpMsecs ? received : camera;
 }
 
 void FrameRateMeter::cameraOpened()
 {
+    // The camera's first opening: the start-up rule holds until a block.
+    if (started) {
+        reopened = true;
+        rate = 0;
+    }
     started = false;
     frames = 0;
     blockMsecs = 0;

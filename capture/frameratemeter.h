@@ -13,15 +13,17 @@ public:
     // at cameraMsecs of the camera's own clock (0 when it gives none). Each
     // gap is the camera's where both frames have a time and it increases:
     // the frames after a camera opens arrive in a burst, however steadily
-    // they were taken. Else it is the gap of receipt. The first frame starts
-    // the clock; a frame with no gap to the one before is not counted.
+    // they were taken. Else, and where the camera's gap is more than a
+    // second from the gap of receipt (its clock jumped), it is the gap of
+    // receipt. The first frame starts the clock; a frame with no gap to the
+    // one before is not counted.
     void frameAt(qint64 receivedMsecs, double cameraMsecs = 0);
     // The camera was opened anew: the next frame starts a block, as the
-    // first one did, so that no block spans the pause. The rate stays that
-    // of the last complete block until then.
+    // first one did, so that no block spans the pause.
     void cameraOpened();
     // Of the last complete block, to the nearest whole frame; 0 before the
-    // first one.
+    // first one. After a new opening, until its first block is complete, of
+    // the frames seen since it, and 0 while there are fewer than two.
     int framesPerSecond() const { return rate; }
 
 private:
@@ -35,6 +37,8 @@ private:
     int frames = 0;
     double blockMsecs = 0;
     int rate = 0;
+    // The last block's rate belongs to the camera as it was.
+    bool reopened = false;
 };
 
 #endif

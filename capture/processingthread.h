@@ -31,7 +31,7 @@ public:
     // Once the loop has stopped: closes a file still open, with its report
     // of status 0, as the next frame would have.
     void finishRecording();
-    // Frames per second over the last complete block of 16; 0 before it.
+    // Frames per second as the frame-rate meter last gave it.
     int averageFps() const;
 
 signals:

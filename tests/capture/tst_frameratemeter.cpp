@@ -43,6 +43,21 @@ Frames withoutTime(Frames frames, int index)
     return frames;
 }
 
+// The camera's clock jumps by msecs at frame index, and goes on from there.
+Frames jumped(Frames frames, int index, double msecs)
+{
+    for (int n = index; n < frames.size(); ++n)
+        frames[n].cameraMsecs += msecs;
+    return frames;
+}
+
+// A pause of msecs before frame index, in both clocks.
+Frames paused(Frames frames, int index, int msecs)
+{
+    frames[index].receivedGap += msecs;
+    return jumped(frames, index, msecs);
+}
+
 // Of a steady clock, as a driver's are: an hour on.
 constexpr double cameraStart = 3600000;
 constexpr double fifteenFps = 1000.0 / 15;
@@ -119,11 +134,30 @@ void TestFrameRateMeter::rateOfCameraTimes_data()
     QTest::newRow("a camera opened anew starts a block")
         << taken(10, {66}, cameraStart, fifteenFps)
                + opened(taken(17, {100}, cameraStart + 5000, 100)) << 10;
-    QTest::newRow("until then, the last block's rate")
+    // Not the last block's rate, which was the camera's as it was.
+    QTest::newRow("until then, the frames since the opening")
         << taken(17, {66}, cameraStart, fifteenFps)
-               + opened(taken(16, {100}, cameraStart + 5000, 100)) << 15;
+               + opened(taken(16, {100}, cameraStart + 5000, 100)) << 10;
+    QTest::newRow("a few frames since the opening")
+        << taken(17, {66}, cameraStart, fifteenFps)
+               + opened(taken(3, {100}, cameraStart + 5000, 100)) << 10;
+    QTest::newRow("a few frames since the opening, by receipt")
+        << taken(17, {66}, 0, 0) + opened(taken(3, {200}, 0, 0)) << 5;
+    // The start-up rule then holds, as before the first block.
+    QTest::newRow("one frame since the opening: none")
+        << taken(17, {66}, cameraStart, fifteenFps)
+               + opened(taken(1, {100}, cameraStart + 5000, 100)) << 0;
     QTest::newRow("opened anew without camera times")
         << taken(10, {66}, 0, 0) + opened(taken(17, {100}, 0, 0)) << 10;
+    // While frames still come at 15 fps: the gap of receipt, not 10 s.
+    QTest::newRow("the camera's clock jumps ahead")
+        << jumped(taken(17, {66, 67}, cameraStart, fifteenFps), 8, 10000) << 15;
+    QTest::newRow("the camera's clock jumps ahead after an opening")
+        << taken(17, {66}, cameraStart, fifteenFps)
+               + opened(jumped(taken(5, {100}, cameraStart + 5000, 100), 2, 10000)) << 10;
+    // Both clocks agree on a stall: 16 frames in 3 s.
+    QTest::newRow("a pause in both clocks counts")
+        << paused(taken(17, {66, 67}, cameraStart, fifteenFps), 8, 2000) << 5;
 }
 
 void TestFrameRateMeter::rateOfCameraTimes()
