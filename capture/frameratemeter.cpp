@@ -5,7 +5,9 @@
 
 namespace {
 
-// Further apart than a late frame or a burst puts the two clocks.
+// More than a burst puts between the two clocks. Receipt may lag the camera
+// by any amount (the frames wait in the queue while the loop is busy), so
+// only a camera ahead of it by this much is taken for a jump of its clock.
 constexpr double clockJumpMsecs = 1000;
 
 bool isCameraTime(double msecs)
@@ -50,7 +52,7 @@ double FrameRateMeter::gapTo(qint64 receivedMsecs, double cameraMsecs) const
     if (!isCameraTime(previousCamera) || !isCameraTime(cameraMsecs) || cameraMsecs <= previousCamera)
         return received;
     const double camera = cameraMsecs - previousCamera;
-    return std::abs(camera - received) > clockJumpMsecs ? received : camera;
+    return camera - received > clockJumpMsecs ? received : camera;
 }
 
 void FrameRateMeter::cameraOpened()

@@ -14,8 +14,8 @@ public:
     // gap is the camera's where both frames have a time and it increases:
     // the frames after a camera opens arrive in a burst, however steadily
     // they were taken. Else, and where the camera's gap is more than a
-    // second from the gap of receipt (its clock jumped), it is the gap of
-    // receipt. The first frame starts the clock; a frame with no gap to the
+    // second longer than the gap of receipt (its clock jumped), it is the
+    // gap of receipt. The first frame starts the clock; a frame with no gap to the
     // one before is not counted.
     void frameAt(qint64 receivedMsecs, double cameraMsecs = 0);
     // The camera was opened anew: the next frame starts a block, as the

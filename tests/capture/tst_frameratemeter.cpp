@@ -51,6 +51,14 @@ Frames jumped(Frames frames, int index, double msecs)
     return frames;
 }
 
+// Frame index reached the loop msecs late, and the next one at once.
+Frames delayed(Frames frames, int index, int msecs)
+{
+    frames[index].receivedGap += msecs;
+    frames[index + 1].receivedGap = 0;
+    return frames;
+}
+
 // A pause of msecs before frame index, in both clocks.
 Frames paused(Frames frames, int index, int msecs)
 {
@@ -158,6 +166,9 @@ void TestFrameRateMeter::rateOfCameraTimes_data()
     // Both clocks agree on a stall: 16 frames in 3 s.
     QTest::newRow("a pause in both clocks counts")
         << paused(taken(17, {66, 67}, cameraStart, fifteenFps), 8, 2000) << 5;
+    // The frames waited while the loop was busy; the camera's times are true.
+    QTest::newRow("a late frame: by the camera's times")
+        << delayed(taken(17, {66, 67}, cameraStart, fifteenFps), 8, 2000) << 15;
 }
 
 void TestFrameRateMeter::rateOfCameraTimes()
