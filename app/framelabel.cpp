@@ -4,6 +4,8 @@
 #include <QLineF>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
+#include <utility>
 
 FrameLabel::FrameLabel(QWidget *parent)
     : QLabel(parent)
@@ -12,6 +14,75 @@ FrameLabel::FrameLabel(QWidget *parent)
     QPalette pal = palette();
     pal.setBrush(QPalette::All, backgroundRole(), Qt::darkGray);
     setPalette(pal);
+}
+
+void FrameLabel::setLiveFrame(const QImage &frame)
+{
+    this->frame = frame;
+    showLiveFrame();
+}
+
+QImage FrameLabel::liveFrame() const
+{
+    return showsLiveFrame() ? frame : QImage();
+}
+
+// Not once the label was given another picture, or cleared.
+bool FrameLabel::showsLiveFrame() const
+{
+    return !frame.isNull() && pixmap(Qt::ReturnByValue).cacheKey() == shownKey;
+}
+
+// What the label's own scaled contents would show: the frame scaled
+// smoothly to the contents' device pixels, ignoring its aspect ratio.
+void FrameLabel::showLiveFrame()
+{
+    if (frame.isNull()) {
+        clear();
+        return;
+    }
+    const qreal ratio = devicePixelRatioF();
+    const QSize target = (contentsRect().size() * ratio).expandedTo(QSize(1, 1));
+    QImage scaled;
+    if (frame.format() == QImage::Format_RGB888) {
+        if (converted.size() != frame.size())
+            converted = QImage(frame.size(), QImage::Format_RGB32);
+        QPainter painter(&converted);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(0, 0, frame);
+        painter.end();
+        scaled = converted.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    } else {
+        scaled = frame.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    QPixmap pixmap = QPixmap::fromImage(std::move(scaled));
+    pixmap.setDevicePixelRatio(ratio);
+    shownKey = pixmap.cacheKey();
+    // Asks the layout again, which sees the frame's size, as before.
+    setPixmap(pixmap);
+}
+
+QSize FrameLabel::liveFrameHint() const
+{
+    const QMargins margins = contentsMargins();
+    return frame.size() + QSize(margins.left() + margins.right(), margins.top() + margins.bottom());
+}
+
+QSize FrameLabel::sizeHint() const
+{
+    return showsLiveFrame() ? liveFrameHint() : QLabel::sizeHint();
+}
+
+QSize FrameLabel::minimumSizeHint() const
+{
+    return showsLiveFrame() ? liveFrameHint() : QLabel::minimumSizeHint();
+}
+
+void FrameLabel::resizeEvent(QResizeEvent *event)
+{
+    QLabel::resizeEvent(event);
+    if (showsLiveFrame())
+        showLiveFrame();
 }
 
 void FrameLabel::enterFullScreen()

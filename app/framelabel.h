@@ -3,6 +3,7 @@
 
 #include "mousedata.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QPoint>
 #include <QRect>
@@ -15,6 +16,17 @@ class FrameLabel : public QLabel
 
 public:
     explicit FrameLabel(QWidget *parent = nullptr);
+
+    // Shows the frame stretched over the label, as its scaled contents
+    // would, from a pixmap at the label's size: one of the frame's size
+    // would cost a new buffer and a conversion of that size every frame.
+    // The frame itself is kept whole for the photos, and the layout sees
+    // its size as before.
+    void setLiveFrame(const QImage &frame);
+    // The frame shown, at its own size; null while none is.
+    QImage liveFrame() const;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
     void enterFullScreen();
     void exitFullScreen();
@@ -37,8 +49,18 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void showLiveFrame();
+    bool showsLiveFrame() const;
+    QSize liveFrameHint() const;
+
+    QImage frame;
+    qint64 shownKey = 0;
+    // Qt scales smoothly from 32-bit pixels only; one buffer kept for the
+    // conversion spares a new one of a frame's size every frame.
+    QImage converted;
     MouseData mouseData;
     QPoint startPoint;
     QPoint mouseCursorPos;

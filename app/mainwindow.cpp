@@ -443,9 +443,8 @@ void MainWindow::updateFrame(QImage frame)
 {
     if (frame.isNull())
         return;
-    ui->frameLabel->setPixmap(QPixmap::fromImage(frame));
-    const QPixmap shown = ui->frameLabel->pixmap(Qt::ReturnByValue);
-    videoSizeChanged(shown.width(), shown.height());
+    ui->frameLabel->setLiveFrame(frame);
+    videoSizeChanged(frame.width(), frame.height());
 }
 
 void MainWindow::videoSizeChanged(int width, int height)
@@ -504,12 +503,12 @@ void MainWindow::applyMagnification(QImage *image)
 
 void MainWindow::doCapturePhoto()
 {
-    const QPixmap shown = ui->frameLabel->pixmap(Qt::ReturnByValue);
+    const QImage shown = ui->frameLabel->liveFrame();
     if (shown.isNull())
         return;
     const QString path = GlobalSettings::instance()->usablePhotoDir() + "/" + captureName() + ".jpg";
     qDebug() << path;
-    QImage image = shown.toImage();
+    QImage image = shown;
     applyMagnification(&image);
     if (!savePhoto(image, path, 95))
         return;
@@ -530,7 +529,7 @@ bool MainWindow::savePhoto(const QImage &image, const QString &path, int quality
 
 void MainWindow::doCaptureVideo(bool on)
 {
-    const QPixmap shown = ui->frameLabel->pixmap(Qt::ReturnByValue);
+    const QImage shown = ui->frameLabel->liveFrame();
     if (shown.isNull())
         return;
     if (!on) {
@@ -543,7 +542,7 @@ void MainWindow::doCaptureVideo(bool on)
         return;
     }
     const QString base = GlobalSettings::instance()->usableVideoDir() + "/" + captureName();
-    saveImageFile(shown.toImage(), base + ".jpg");
+    saveImageFile(shown, base + ".jpg");
     videoRequested = true;
     emit startCapture(base + videoFileSuffix);
 }

@@ -2,8 +2,10 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QtTest>
+#include <cmath>
 
 Q_DECLARE_METATYPE(Qt::MouseButton)
 
@@ -52,6 +54,37 @@ bool isBlue(QRgb c)
     return qRed(c) < 40 && qGreen(c) < 40 && qBlue(c) > 200;
 }
 
+// Like a stained specimen under a camera: fine detail and sensor noise,
+// which a scaling that skips pixels would show.
+QImage specimen(const QSize &size, QImage::Format format)
+{
+    QImage image(size, QImage::Format_RGB888);
+    QRandomGenerator noise(size.width() * 7919 + size.height());
+    for (int y = 0; y < size.height(); ++y) {
+        uchar *line = image.scanLine(y);
+        for (int x = 0; x < size.width(); ++x) {
+            const double detail = 60 * std::sin(x * 0.9) * std::cos(y * 0.7) + 40 * std::sin((x + 2 * y) * 0.05);
+            for (int c = 0; c < 3; ++c) {
+                const int level = int(128 + detail + 25 * c) + int(noise.bounded(41)) - 20;
+                line[3 * x + c] = uchar(qBound(0, level, 255));
+            }
+        }
+    }
+    return image.convertToFormat(format);
+}
+
+// The frame as the label showed it when it was handed the frame whole and
+// scaled it itself.
+QImage shownWhole(const QImage &frame, const QSize &size, bool cross)
+{
+    FrameLabel label;
+    label.setScaledContents(true);
+    label.setCrossVisible(cross);
+    label.resize(size);
+    label.setPixmap(QPixmap::fromImage(frame));
+    return label.grab().toImage();
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(QVector<Step>)
@@ -63,6 +96,9 @@ class TestFrameLabel : public QObject
 private slots:
     void mouseReports_data();
     void mouseReports();
+    void liveFrameAtTheLabelsSize_data();
+    void liveFrameAtTheLabelsSize();
+    void liveFrameGoneWhenCleared();
     void backgroundIsDarkGrey();
     void crossHairThroughCentre_data();
     void crossHairThroughCentre();
@@ -123,6 +159,75 @@ void TestFrameLabel::mouseReports()
     QCOMPARE(last.selectionBox, box);
     QCOMPARE(last.rightButtonRelease, rightFlag);
     QCOMPARE(last.leftButtonRelease, !rightFlag);
+}
+
+void TestFrameLabel::liveFrameAtTheLabelsSize_data()
+{
+    QTest::addColumn<QSize>("frameSize");
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QSize>("labelSize");
+    QTest::addColumn<QSize>("resizedTo");   // empty: not resized
+    QTest::addColumn<bool>("cross");
+
+    const int rgb888 = QImage::Format_RGB888;
+    QTest::newRow("a large frame, scaled down")
+        << QSize(1296, 972) << rgb888 << QSize(500, 375) << QSize() << false;
+    QTest::newRow("a small frame, stretched up")
+        << QSize(160, 120) << rgb888 << QSize(500, 375) << QSize() << false;
+    QTest::newRow("another aspect ratio, with the cross-hair")
+        << QSize(1280, 720) << rgb888 << QSize(401, 299) << QSize() << true;
+    QTest::newRow("a 32-bit frame") << QSize(800, 600) << int(QImage::Format_RGB32)
+                                    << QSize(500, 375) << QSize() << false;
+    // As when it goes full screen and back.
+    QTest::newRow("resized after the frame came")
+        << QSize(1296, 972) << rgb888 << QSize(500, 375) << QSize(640, 400) << true;
+}
+
+// The label holds a frame scaled to its own size, and shows what it showed
+// when it held the frame whole and scaled it itself.
+void TestFrameLabel::liveFrameAtTheLabelsSize()
+{
+    QFETCH(QSize, frameSize);
+    QFETCH(int, format);
+    QFETCH(QSize, labelSize);
+    QFETCH(QSize, resizedTo);
+    QFETCH(bool, cross);
+    const QImage frame = specimen(frameSize, QImage::Format(format));
+
+    // In a window, as in the main window: a hidden label is told of its
+    // size only when it is shown.
+    QWidget window;
+    window.resize(800, 600);
+    auto *shown = new FrameLabel(&window);
+    FrameLabel &label = *shown;
+    label.setScaledContents(true);
+    label.setCrossVisible(cross);
+    label.resize(labelSize);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    label.setLiveFrame(frame);
+    if (!resizedTo.isEmpty())
+        label.resize(resizedTo);
+    const QSize size = label.size();
+
+    QCOMPARE(label.pixmap(Qt::ReturnByValue).size(), size * label.devicePixelRatioF());
+    QCOMPARE(label.grab().toImage(), shownWhole(frame, size, cross));
+    // The photos' picture, and the size the layout sees, are the frame's.
+    QCOMPARE(label.liveFrame(), frame);
+    QCOMPARE(label.liveFrame().size(), frameSize);
+    QCOMPARE(label.sizeHint(), frameSize);
+}
+
+void TestFrameLabel::liveFrameGoneWhenCleared()
+{
+    FrameLabel label;
+    label.setScaledContents(true);
+    label.resize(200, 150);
+    label.setLiveFrame(specimen(QSize(320, 240), QImage::Format_RGB888));
+    label.clear();
+    label.resize(300, 200);
+    QVERIFY(label.liveFrame().isNull());
+    QVERIFY(label.pixmap(Qt::ReturnByValue).isNull());
 }
 
 void TestFrameLabel::backgroundIsDarkGrey()

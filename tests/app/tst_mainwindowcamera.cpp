@@ -227,7 +227,7 @@ void TestMainWindowCamera::liveView()
 
     FrameLabel *frame = rig->frame();
     QTRY_VERIFY_WITH_TIMEOUT(!frame->pixmap(Qt::ReturnByValue).isNull(), 15000);
-    QCOMPARE(frame->pixmap(Qt::ReturnByValue).size(), QSize(1280, 1024));
+    QCOMPARE(frame->liveFrame().size(), QSize(1280, 1024));
     QCOMPARE(rig->statusText(), QString("1280*1024"));
     QCOMPARE(rig->checkedSize(), QString("1280*1024"));
     const auto device = CameraBench::instance().device(0);
@@ -260,7 +260,7 @@ void TestMainWindowCamera::chosenSizeReachesTheCamera()
     QCOMPARE(rig->statusText(), shown);
     QCOMPARE(sizeText(GlobalSettings::instance()->videoSize), shown);
     FrameLabel *frame = rig->frame();
-    QTRY_COMPARE_WITH_TIMEOUT(sizeText(frame->pixmap(Qt::ReturnByValue).size()), shown, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(sizeText(frame->liveFrame().size()), shown, 15000);
     QTRY_COMPARE(rig->checkedSize(), shown);
 }
 

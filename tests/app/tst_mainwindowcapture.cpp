@@ -54,7 +54,7 @@ QString identify(const QString &path)
 // The number of the frame the live view shows.
 int shownFrame(MainWindowRig &rig)
 {
-    return frameNumber(rig.frame()->pixmap(Qt::ReturnByValue).toImage());
+    return frameNumber(rig.frame()->liveFrame());
 }
 
 QString defaultFolder(const QString &name)
@@ -323,13 +323,13 @@ void TestMainWindowCapture::dateTimeReachesTheEngine()
 
     rig->action("actionON")->trigger();
     QVERIFY(GlobalSettings::instance()->showDateTimeString);
-    QTRY_VERIFY_WITH_TIMEOUT(stampPixels(rig->frame()->pixmap(Qt::ReturnByValue).toImage()) > 20, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(stampPixels(rig->frame()->liveFrame()) > 20, 10000);
     const QString stamped = takePhoto("None");
     QVERIFY(stampPixels(QImage(stamped)) > 20);
 
     rig->action("actionOff")->trigger();
     QVERIFY(!GlobalSettings::instance()->showDateTimeString);
-    QTRY_COMPARE_WITH_TIMEOUT(stampPixels(rig->frame()->pixmap(Qt::ReturnByValue).toImage()), 0, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(stampPixels(rig->frame()->liveFrame()), 0, 10000);
 }
 
 void TestMainWindowCapture::video()

@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -40,6 +41,7 @@ private slots:
     void emptyEndReportListsNothing();
     void importedSnapshot_data();
     void importedSnapshot();
+    void liveViewAtTheLabelsSize();
 
 private:
     void leaveField();
@@ -373,6 +375,45 @@ void TestMainWindowView::importedSnapshot()
                 ++red;
         }
     QCOMPARE(red > 50, dateTime);
+}
+
+// Each frame is scaled once, to the label, in the window and full screen;
+// the status bar and the photos have the frame at its own size.
+void TestMainWindowView::liveViewAtTheLabelsSize()
+{
+    CameraScript script;
+    script.defaultSize = QSize(1280, 1024);
+    QVERIFY(rig->startCamera(script));
+    FrameLabel *label = rig->frame();
+    const auto atLabelSize = [label] {
+        return label->pixmap(Qt::ReturnByValue).size() == label->size() * label->devicePixelRatioF();
+    };
+    QTRY_VERIFY(atLabelSize());
+    QCOMPARE(label->liveFrame().size(), QSize(1280, 1024));
+    QVERIFY(frameNumber(label->liveFrame()) >= 0);
+    QCOMPARE(rig->statusText(), QString("1280*1024"));
+
+    QAction *fullScreen = rig->action("actionFullscreen_mode");
+    const QSize inWindow = label->size();
+    fullScreen->trigger();
+    QTRY_VERIFY(label->isFullScreen());
+    QTRY_VERIFY(label->size() != inWindow && atLabelSize());
+    fullScreen->trigger();
+    QTRY_VERIFY(!label->isFullScreen());
+    QTRY_VERIFY(label->size() == inWindow && atLabelSize());
+
+    const QDir photos(rig->photoDir());
+    const QStringList before = photos.entryList({"*.jpg"});
+    rig->action("actionPhoto")->trigger();
+    const QStringList after = photos.entryList({"*.jpg"});
+    QCOMPARE(after.size(), before.size() + 1);
+    for (const QString &name : after) {
+        if (before.contains(name))
+            continue;
+        const QImage photo(photos.filePath(name));
+        QCOMPARE(photo.size(), QSize(1280, 1024));
+        QVERIFY(frameNumber(photo) >= 0);
+    }
 }
 
 QTEST_MAIN(TestMainWindowView)
