@@ -1,6 +1,7 @@
 #include "previewwindow.h"
 
 #include "dialogfolder.h"
+#include "windowplacement.h"
 #include "drawingstylefile.h"
 #include "globalsettings.h"
 #include "imagefile.h"
@@ -162,6 +163,8 @@ void PreviewWindow::initWindow(QWidget *parent, const QString &path)
     }
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         resize(screen->availableSize() * 4 / 5);
+    // Without a parent, opened from the window in front: the photo list's.
+    centreOverWindow(this, parent ? parent : QApplication::activeWindow());
 }
 
 void PreviewWindow::useCalibrationDialog()
