@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QStandardPaths>
@@ -590,6 +591,8 @@ void TestMainWindowCapture::noFramesTakeNothing()
         rig->detach(0);
     else
         device->setHeld(true);
+    // Also on a failure, so that the engine can stop.
+    const auto release = qScopeGuard([device] { device->setHeld(false); });
     FrameLabel *frame = rig->frame();
     const auto overlay = [frame] { return frame->findChild<QLabel *>("noDeviceLabel"); };
     QTRY_VERIFY_WITH_TIMEOUT(overlay() && overlay()->isVisible(), 15000);
