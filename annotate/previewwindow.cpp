@@ -1,7 +1,6 @@
 #include "previewwindow.h"
 
 #include "dialogfolder.h"
-#include "windowplacement.h"
 #include "drawingstylefile.h"
 #include "globalsettings.h"
 #include "imagefile.h"
@@ -14,6 +13,7 @@
 #include "picturereader.h"
 #include "pictureresolution.h"
 #include "scalecalibration.h"
+#include "windowplacement.h"
 
 #include <QAction>
 #include <QActionGroup>
