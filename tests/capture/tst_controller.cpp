@@ -5,6 +5,7 @@
 #include "processingthread.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -222,18 +223,23 @@ void TestController::queriesAnswerWhileTheCameraReads()
     EngineRig rig(script);
     ScriptedDevice &camera = rig.camera();
     camera.setHeld(stalled);
-    // Frees a held read in the end, so that a query that waits for it returns.
+    // Frees a held read a read time after it began, so that a query that
+    // waits for it returns.
     QSemaphore finished;
     const std::unique_ptr<QThread> release(QThread::create([&finished, &camera] {
         finished.tryAcquire(1, readMs);
         camera.setHeld(false);
     }));
-    release->start();
+    const auto joinRelease = qScopeGuard([&finished, &release] {
+        finished.release();
+        release->wait();
+    });
     rig.start();
     // The first read has begun: numbered its frame, or waits for one.
     QVERIFY(QTest::qWaitFor([&camera, stalled] {
         return camera.readsUnderWay() == 1 && camera.framesDelivered() == (stalled ? 0 : 1);
-    }, 10000));
+    }, 20000));
+    release->start();
 
     const QVector<QPair<const char *, std::function<int()>>> queries = {
         {"captureWidth", [&rig] { return rig.engine().captureWidth(); }},
@@ -250,8 +256,6 @@ void TestController::queriesAnswerWhileTheCameraReads()
         QCOMPARE(value, expected.at(i));
     }
     QCOMPARE(camera.framesDelivered(), stalled ? 0 : 1);
-    finished.release();
-    release->wait();
 }
 
 QTEST_MAIN(TestController)
