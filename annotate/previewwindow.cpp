@@ -13,6 +13,7 @@
 #include "picturereader.h"
 #include "pictureresolution.h"
 #include "scalecalibration.h"
+#include "windowplacement.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -162,6 +163,8 @@ void PreviewWindow::initWindow(QWidget *parent, const QString &path)
     }
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         resize(screen->availableSize() * 4 / 5);
+    // Without a parent, opened from the window in front: the photo list's.
+    centreOverWindow(this, parent ? parent : QApplication::activeWindow());
 }
 
 void PreviewWindow::useCalibrationDialog()

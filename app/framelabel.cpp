@@ -1,5 +1,6 @@
 #include "framelabel.h"
 
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLineF>
 #include <QMouseEvent>
@@ -173,6 +174,18 @@ void FrameLabel::keyPressEvent(QKeyEvent *event)
     if (event->key() == Qt::Key_Escape)
         emit onExitFullScreen();
     event->accept();
+}
+
+// Full screen, the live view is a window of its own; closing it would leave
+// the main window without a picture, so a close takes it back, as Esc does.
+void FrameLabel::closeEvent(QCloseEvent *event)
+{
+    if (!isWindow()) {
+        QLabel::closeEvent(event);
+        return;
+    }
+    event->ignore();
+    emit onExitFullScreen();
 }
 
 void FrameLabel::paintEvent(QPaintEvent *event)

@@ -40,6 +40,7 @@ signals:
     void newMouseData(MouseData mouseData);
     void onMouseMoveEvent();
     void onMouseDoubleClickE();
+    // Esc, or a close of the full-screen window (Alt+F4, the title bar's button).
     void onExitFullScreen();
 
 protected:
@@ -48,6 +49,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 

@@ -37,12 +37,17 @@
 #include <QToolBar>
 #include <QTranslator>
 #include <QUrl>
+#include <algorithm>
 
 namespace {
 
 constexpr int cameraPollMs = 1500;
 constexpr int engineQueueCapacity = 5;
 constexpr int blinkMs = 500;
+// Well over a frame period: this long, or five periods of a slower camera.
+constexpr int shortestStallMs = 2000;
+constexpr int stallFramePeriods = 5;
+constexpr int messageMs = 5000;
 const char *const videoIcon = ":/new/res/32/video-camera.png";
 const char *const videoBlinkIcon = ":/new/res/32/video-camera1.png";
 
@@ -117,6 +122,10 @@ void MainWindow::initWidgets()
     captureTimer->setObjectName("captureTimer");
     cameraTimer = new QTimer(this);
     cameraTimer->setObjectName("cameraTimer");
+    frameWatch = new QTimer(this);
+    frameWatch->setObjectName("frameWatch");
+    frameWatch->setSingleShot(true);
+    connect(frameWatch, &QTimer::timeout, this, &MainWindow::framesStopped);
     videoWidth = 640;
     videoHeight = 480;
 
@@ -364,6 +373,16 @@ void MainWindow::showNoDevice()
     ui->action640_480->setVisible(true);
     ui->action1280_720->setVisible(true);
 
+    showNoDeviceOverlay();
+
+    menuBar()->show();
+    ui->actionPhoto->setEnabled(false);
+    ui->actionVideo->setEnabled(false);
+    ui->actionTimer->setEnabled(false);
+}
+
+void MainWindow::showNoDeviceOverlay()
+{
     noDeviceLabel->hide();
     noDeviceLabel->setText(
         tr("No device detected, please connect your Microscope directly to your PC USB port!"));
@@ -373,13 +392,9 @@ void MainWindow::showNoDevice()
     noDeviceLabel->move((labelSize.width() - noDeviceLabel->width()) / 2,
                         (labelSize.height() - noDeviceLabel->height()) / 2);
     noDeviceLabel->show();
+    noDeviceLabel->raise();
     noDeviceLabel->repaint();
     repaint();
-
-    menuBar()->show();
-    ui->actionPhoto->setEnabled(false);
-    ui->actionVideo->setEnabled(false);
-    ui->actionTimer->setEnabled(false);
 }
 
 void MainWindow::startEngine(const QSize &captureSize, int vid, int pid)
@@ -424,10 +439,43 @@ void MainWindow::startEngine(const QSize &captureSize, int vid, int pid)
     updateCaptureSize();
 
     controller->start();
+    watchFrames();
+}
+
+void MainWindow::watchFrames()
+{
+    const int fps = controller ? controller->processingThread()->averageFps() : 0;
+    frameWatch->start(fps > 0 ? std::max(shortestStallMs, stallFramePeriods * 1000 / fps)
+                              : shortestStallMs);
+}
+
+void MainWindow::frameArrived()
+{
+    if (framesStalled) {
+        framesStalled = false;
+        noDeviceLabel->setParent(nullptr);
+        noDeviceLabel->hide();
+    }
+    watchFrames();
+}
+
+// A recording goes on meanwhile: the frames of a camera plugged back in
+// continue its file.
+void MainWindow::framesStopped()
+{
+    framesStalled = true;
+    showNoDeviceOverlay();
+}
+
+void MainWindow::tellNothingTaken(const QString &text)
+{
+    statusBar()->showMessage(text, messageMs);
 }
 
 void MainWindow::disconnectCamera()
 {
+    frameWatch->stop();
+    framesStalled = false;
     // The engine stops, cuts its connections and frees its threads and the
     // camera as it goes.
     controller.reset();
@@ -443,6 +491,7 @@ void MainWindow::updateFrame(QImage frame)
 {
     if (frame.isNull())
         return;
+    frameArrived();
     ui->frameLabel->setLiveFrame(frame);
     videoSizeChanged(frame.width(), frame.height());
 }
@@ -462,8 +511,13 @@ void MainWindow::updateCaptureSize()
 {
     if (!controller)
         return;
-    videoWidth = controller->captureWidth();
-    videoHeight = controller->captureHeight();
+    const int width = controller->captureWidth();
+    const int height = controller->captureHeight();
+    // A camera that is gone has no size to go back to, nor one to store.
+    if (width <= 0 || height <= 0)
+        return;
+    videoWidth = width;
+    videoHeight = height;
     videoSizeChanged(videoWidth, videoHeight);
     GlobalSettings::instance()->videoSize = QSize(videoWidth, videoHeight);
 }
@@ -486,6 +540,8 @@ void MainWindow::doPreviewSize(QAction *action)
     const QString rest = text.mid(star + 1);
     const int height = rest.section(' ', 0, 0).toInt();
     controller->captureThread()->changeResolution(width, height);
+    // The camera starts again at the new size; its first frame takes longer.
+    watchFrames();
     updateCaptureSize();
 }
 
@@ -506,6 +562,11 @@ void MainWindow::doCapturePhoto()
     const QImage shown = ui->frameLabel->liveFrame();
     if (shown.isNull())
         return;
+    // The picture shown is an old one.
+    if (framesStalled) {
+        tellNothingTaken(tr("No picture from the camera: no photo taken."));
+        return;
+    }
     const QString path = GlobalSettings::instance()->usablePhotoDir() + "/" + captureName() + ".jpg";
     qDebug() << path;
     QImage image = shown;
@@ -538,6 +599,14 @@ void MainWindow::doCaptureVideo(bool on)
         if (videoRequested) {
             videoRequested = false;
             emit stopCapture();
+        }
+        return;
+    }
+    if (framesStalled) {
+        tellNothingTaken(tr("No picture from the camera: no video started."));
+        if (!videoRequested) {
+            const QSignalBlocker blocker(ui->actionVideo);
+            ui->actionVideo->setChecked(false);
         }
         return;
     }
@@ -628,7 +697,8 @@ void MainWindow::doFullScreen(bool on)
 
 void MainWindow::doEscapeEvent()
 {
-    if (ui->frameLabel->isFullScreen())
+    // A window of its own: full screen, or no longer so by the window manager.
+    if (ui->frameLabel->isWindow())
         ui->actionFullscreen_mode->toggle();
 }
 

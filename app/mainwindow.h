@@ -85,6 +85,13 @@ private:
     const CameraModel *findCameraModel(int *index, int *vid, int *pid) const;
     void showCameraSizes(const CameraModel &model);
     void showNoDevice();
+    void showNoDeviceOverlay();
+    // The live view's frames are watched for a gap of well over a frame
+    // period, in which Photo and Video take nothing.
+    void watchFrames();
+    void frameArrived();
+    void framesStopped();
+    void tellNothingTaken(const QString &text);
     void startEngine(const QSize &captureSize, int vid, int pid);
     void disconnectCamera();
     void stopEngine();
@@ -101,6 +108,7 @@ private:
     QTimer *iconTimer = nullptr;
     QTimer *cameraTimer = nullptr;
     QTimer *captureTimer = nullptr;
+    QTimer *frameWatch = nullptr;
     std::unique_ptr<QLabel> noDeviceLabel;
     QLabel *magLabel = nullptr;
     std::unique_ptr<QLabel> hoverLabel;
@@ -122,6 +130,8 @@ private:
     bool blinkOn = false;
     // A recording was asked for and no stop has been sent since.
     bool videoRequested = false;
+    // No frame came for well over a frame period (the camera is gone or stalled).
+    bool framesStalled = false;
 };
 
 #endif

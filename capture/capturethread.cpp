@@ -23,6 +23,7 @@ CaptureThread::CaptureThread(FrameQueue *queue, int deviceIndex, int width, int 
         // For the time the camera takes to open.
         const WaitCursor cursor;
         openAtSize(width, height);
+        publishCamera();
     }
     qDebug().nospace() << "device #" << deviceIndex;
 }
@@ -63,6 +64,7 @@ void CaptureThread::readFailed()
     {
         QMutexLocker locker(&cameraMutex);
         camera->release();
+        publishCamera();
     }
     QThread::msleep(200);
     qDebug().nospace() << "reopen device #" << deviceIndex;
@@ -72,6 +74,7 @@ void CaptureThread::readFailed()
         const cv::Size size = deliveredSize.empty() ? cv::Size(width, height) : deliveredSize;
         QMutexLocker locker(&cameraMutex);
         openAtSize(size.width, size.height);
+        publishCamera();
     }
 }
 
@@ -139,10 +142,14 @@ void CaptureThread::changeResolution(int width, int height)
             QThread::msleep(100);
         }
         ++opening;
+        publishCamera();
         locker.unlock();
         if (wasRunning)
             start(QThread::InheritPriority);
     } catch (...) {
+        // The camera may have been left at another size, or closed.
+        QMutexLocker locker(&cameraMutex);
+        publishCamera();
         return;
     }
 }
@@ -175,6 +182,7 @@ void CaptureThread::closeCamera()
     if (!camera->isOpened())
         return;
     camera->release();
+    publishCamera();
     if (!camera->isOpened())
         qDebug() << "Camera successfully disconnected.";
     else
@@ -196,25 +204,36 @@ bool CaptureThread::grabStill(const QString &path)
     }
 }
 
-bool CaptureThread::isCameraOpen()
+bool CaptureThread::isCameraOpen() const
 {
-    QMutexLocker locker(&cameraMutex);
-    return camera->isOpened();
+    QMutexLocker locker(&stateMutex);
+    return publishedOpen;
 }
 
-int CaptureThread::frameWidth()
+int CaptureThread::frameWidth() const
 {
-    return cameraProperty(cv::CAP_PROP_FRAME_WIDTH);
+    QMutexLocker locker(&stateMutex);
+    return publishedSize.width();
 }
 
-int CaptureThread::frameHeight()
+int CaptureThread::frameHeight() const
 {
-    return cameraProperty(cv::CAP_PROP_FRAME_HEIGHT);
+    QMutexLocker locker(&stateMutex);
+    return publishedSize.height();
+}
+
+void CaptureThread::publishCamera()
+{
+    const bool open = camera->isOpened();
+    const QSize size(cameraProperty(cv::CAP_PROP_FRAME_WIDTH),
+                     cameraProperty(cv::CAP_PROP_FRAME_HEIGHT));
+    QMutexLocker locker(&stateMutex);
+    publishedOpen = open;
+    publishedSize = size;
 }
 
 int CaptureThread::cameraProperty(int property)
 {
-    QMutexLocker locker(&cameraMutex);
     try {
         if (!camera->isOpened())
             return 0;

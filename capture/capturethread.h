@@ -4,6 +4,7 @@
 #include "frametiming.h"
 
 #include <QMutex>
+#include <QSize>
 #include <QThread>
 #include <memory>
 #include <opencv2/core/types.hpp>
@@ -30,13 +31,15 @@ public:
     // when it delivers another one) and restarts the loop.
     void changeResolution(int width, int height);
     void closeCamera();
-    bool isCameraOpen();
     // Writes the camera's next frame to path, in the format its suffix names,
     // between two reads of a running loop; false when nothing was written.
     bool grabStill(const QString &path);
-    // What the camera delivers; 0 when it is closed.
-    int frameWidth();
-    int frameHeight();
+    // The camera as it was when last opened, resized or closed; these answer
+    // at once, never waiting for a frame to be read. The size is what the
+    // camera delivers, 0 when it is closed.
+    bool isCameraOpen() const;
+    int frameWidth() const;
+    int frameHeight() const;
 
 protected:
     void run() override;
@@ -51,6 +54,9 @@ private:
     // The timing of the frame just read.
     FrameTiming readTiming();
     int cameraProperty(int property);
+    // Tells the queries what the camera now is; with cameraMutex held, or
+    // while the loop does not run.
+    void publishCamera();
 
     FrameQueue *const frameQueue;
     std::unique_ptr<cv::VideoCapture> camera;
@@ -68,6 +74,11 @@ private:
     // are timed by a clock, and come at a pace, of their own.
     int opening = 0;
     QMutex cameraMutex;
+    // Guards only the published state, so that no query waits for the
+    // camera: the loop holds cameraMutex across each blocking read.
+    mutable QMutex stateMutex;
+    bool publishedOpen = false;
+    QSize publishedSize;
 };
 
 #endif

@@ -4,6 +4,7 @@
 #include "playertexts.h"
 #include "positionslider.h"
 #include "videowidget.h"
+#include "windowplacement.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -76,6 +77,8 @@ Player::Player(QWidget *parent, const QString &fileName)
 
     setWindowTitle(fileName);
     setWindowIcon(style()->standardIcon(QStyle::SP_MediaPlay));
+    resize(sizeHint());
+    centreOverWindow(this, parent);
 
     if (!mediaPlayer->isAvailable()) {
         QMessageBox::warning(this, tr("Service not available"),

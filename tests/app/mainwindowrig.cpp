@@ -109,6 +109,12 @@ void MainWindowRig::attach(int node, int vid, int pid, const CameraScript &scrip
     CameraBench::instance().plug(node, script);
 }
 
+void MainWindowRig::attach(int node, int vid, int pid, const std::shared_ptr<ScriptedDevice> &device)
+{
+    sysfs.addUsbCamera(node, vid, pid, QString("USB Microscope %1").arg(node));
+    CameraBench::instance().plug(node, device);
+}
+
 void MainWindowRig::detach(int node)
 {
     sysfs.removeNode(node);

@@ -39,6 +39,8 @@ public:
     void destroyWindow();
 
     void attach(int node, int vid, int pid, const CameraScript &script = CameraScript());
+    // Plugs a camera back in, one that was attached and detached before.
+    void attach(int node, int vid, int pid, const std::shared_ptr<ScriptedDevice> &device);
     void detach(int node);
     QString photoDir() const;
     QString videoDir() const;

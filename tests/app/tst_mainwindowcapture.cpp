@@ -17,9 +17,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QtTest>
@@ -98,6 +100,8 @@ private slots:
     void sizeChangeEndsRecording();
     void closeStopsRecording();
     void hoverRestoresCaptureSize();
+    void noFramesTakeNothing_data();
+    void noFramesTakeNothing();
     void timedSnapshot();
 
 private:
@@ -560,6 +564,73 @@ void TestMainWindowCapture::hoverRestoresCaptureSize()
     QCOMPARE(rig->statusText(), QString("200*150"));
     emit rig->list("PhotolistView")->mouseOutItem();
     QCOMPARE(rig->statusText(), QString("640*480"));
+}
+
+void TestMainWindowCapture::noFramesTakeNothing_data()
+{
+    QTest::addColumn<bool>("unplugged");
+    QTest::newRow("camera unplugged, then plugged back in") << true;
+    QTest::newRow("camera stalled, then going again") << false;
+}
+
+// While no frame comes, the picture shown is an old one: Photo and Video take
+// nothing and say why, and the live view says that no camera is there. A
+// recording under way goes on in its file when frames come again.
+void TestMainWindowCapture::noFramesTakeNothing()
+{
+    QFETCH(bool, unplugged);
+    QVERIFY(rig->startCamera());
+    const std::shared_ptr<ScriptedDevice> device = CameraBench::instance().device(0);
+    QAction *video = rig->action("actionVideo");
+    QTimer *blink = rig->timer("iconTimer");
+    video->setChecked(true);
+    QTRY_VERIFY_WITH_TIMEOUT(blink->isActive(), 10000);
+    const int recorded = shownFrame(*rig);
+
+    if (unplugged)
+        rig->detach(0);
+    else
+        device->setHeld(true);
+    // Also on a failure, so that the engine can stop.
+    const auto release = qScopeGuard([device] { device->setHeld(false); });
+    FrameLabel *frame = rig->frame();
+    const auto overlay = [frame] { return frame->findChild<QLabel *>("noDeviceLabel"); };
+    QTRY_VERIFY_WITH_TIMEOUT(overlay() && overlay()->isVisible(), 15000);
+    QCOMPARE(overlay()->text(),
+             QString("No device detected, please connect your Microscope directly to your PC USB port!"));
+
+    const QStatusBar *status = rig->window()->statusBar();
+    const QStringList photos = QDir(rig->photoDir()).entryList(QDir::Files);
+    const QStringList videos = QDir(rig->videoDir()).entryList(QDir::Files);
+    QSignalSpy starts(rig->window(), &MainWindow::startCapture);
+    rig->action("actionPhoto")->trigger();
+    QCOMPARE(status->currentMessage(), QString("No picture from the camera: no photo taken."));
+    // A new recording, as the timed capture asks for one.
+    QMetaObject::invokeMethod(rig->window(), "doCaptureVideo", Q_ARG(bool, true));
+    QCOMPARE(status->currentMessage(), QString("No picture from the camera: no video started."));
+    QCOMPARE(starts.count(), 0);
+    QCOMPARE(QDir(rig->photoDir()).entryList(QDir::Files), photos);
+    QCOMPARE(QDir(rig->videoDir()).entryList(QDir::Files), videos);
+    QVERIFY(video->isChecked());
+    QVERIFY(blink->isActive());
+
+    if (unplugged)
+        rig->attach(0, 0x1908, 0x3256, device);
+    else
+        device->setHeld(false);
+    QTRY_VERIFY_WITH_TIMEOUT(!overlay() || !overlay()->isVisible(), 15000);
+    const int resumed = shownFrame(*rig);
+    QTRY_VERIFY_WITH_TIMEOUT(shownFrame(*rig) >= resumed + 2, 10000);
+    QVERIFY(!takePhoto("None").isEmpty());
+
+    video->setChecked(false);
+    QTRY_VERIFY_WITH_TIMEOUT(!blink->isActive(), 10000);
+    const QStringList avis = QDir(rig->videoDir()).entryList({"*.avi"});
+    QCOMPARE(avis.size(), 1);
+    const QVector<int> numbers = unbrokenFrames(rig->videoDir() + "/" + avis.first());
+    QVERIFY(!numbers.isEmpty());
+    QVERIFY(numbers.first() <= recorded);
+    QVERIFY(numbers.last() >= resumed);
 }
 
 void TestMainWindowCapture::timedSnapshot()

@@ -6,6 +6,7 @@
 #include "photoview.h"
 #include "previewrig.h"
 #include "previewwindow.h"
+#include "recordedvideo.h"
 #include "scriptedcamera.h"
 
 #include <QAbstractButton>
@@ -50,6 +51,8 @@ private slots:
     void cancelKeepsTheMainWindow_data();
     void cancelKeepsTheMainWindow();
     void previewStaysWhenTheListGoes();
+    void newWindowsOpenOverTheMainWindow_data();
+    void newWindowsOpenOverTheMainWindow();
 
 private:
     QString takePhoto(const QString &magnification);
@@ -190,6 +193,46 @@ void TestMainWindowPreview::previewStaysWhenTheListGoes()
     ModalAnswerer answerer({PreviewRig::answer(QMessageBox::Discard)});
     QVERIFY(preview->close());
     QTRY_VERIFY(preview.isNull());
+}
+
+void TestMainWindowPreview::newWindowsOpenOverTheMainWindow_data()
+{
+    QTest::addColumn<bool>("video");
+    QTest::newRow("a photo's preview") << false;
+    QTest::newRow("a video's player") << true;
+}
+
+// Centred over the main window, not over its menus and buttons at the
+// screen's corner.
+void TestMainWindowPreview::newWindowsOpenOverTheMainWindow()
+{
+    QFETCH(bool, video);
+    QVERIFY(rig->open());
+    const QString folder = video ? rig->videoDir() : rig->photoDir();
+    QImage picture(320, 240, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    QVERIFY(picture.save(folder + "/entry.jpg"));
+    const QString path = folder + (video ? "/entry.avi" : "/entry.jpg");
+    if (video)
+        QVERIFY(recordVideo(path, 5));
+    const QString listName = video ? "VideolistView" : "PhotolistView";
+    rig->list(listName)->addFile(path);
+
+    const QWidgetList before = QApplication::topLevelWidgets();
+    rig->doubleClickEntry(listName, video ? "videotab" : "phototab", 0);
+    QWidget *opened = nullptr;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (!before.contains(window) && qobject_cast<QMainWindow *>(window) && window->isVisible())
+            opened = window;
+    }
+    QVERIFY(opened);
+    // A place of its own, which window managers keep.
+    QVERIFY(opened->testAttribute(Qt::WA_Moved));
+    // To within what the window frames make of it.
+    const QPoint offset = opened->frameGeometry().center() - rig->window()->frameGeometry().center();
+    QVERIFY2(qAbs(offset.x()) <= 10 && qAbs(offset.y()) <= 10,
+             qPrintable(QString("%1,%2").arg(offset.x()).arg(offset.y())));
+    QVERIFY(opened->close());
 }
 
 QTEST_MAIN(TestMainWindowPreview)

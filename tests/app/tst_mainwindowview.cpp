@@ -15,6 +15,7 @@
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTimer>
+#include <QWindow>
 #include <QtTest>
 
 class TestMainWindowView : public QObject
@@ -33,6 +34,8 @@ private slots:
     void fullScreenByAction();
     void fullScreenByDoubleClick();
     void escapeInsideWindowDoesNothing();
+    void closingFullScreenActsAsEscape_data();
+    void closingFullScreenActsAsEscape();
     void crossHairChoiceIsStored();
     void hoverPreview();
     void hoverOverMissingFile();
@@ -228,6 +231,32 @@ void TestMainWindowView::escapeInsideWindowDoesNothing()
     QTest::keyClick(rig->frame(), Qt::Key_Escape);
     QVERIFY(!action->isChecked());
     QVERIFY(!rig->frame()->isWindow());
+}
+
+void TestMainWindowView::closingFullScreenActsAsEscape_data()
+{
+    QTest::addColumn<bool>("byWindowSystem");
+    QTest::newRow("Alt+F4 or the title bar's button") << true;
+    QTest::newRow("close()") << false;
+}
+
+void TestMainWindowView::closingFullScreenActsAsEscape()
+{
+    QFETCH(bool, byWindowSystem);
+    QAction *action = rig->action("actionFullscreen_mode");
+    FrameLabel *frame = rig->frame();
+    const QRect inWindow = frame->geometry();
+    action->trigger();
+    QTRY_VERIFY(frame->isFullScreen());
+
+    if (byWindowSystem)
+        QVERIFY(!frame->windowHandle()->close());
+    else
+        QVERIFY(!frame->close());
+    QVERIFY(!action->isChecked());
+    QTRY_VERIFY(!frame->isWindow());
+    QVERIFY(frame->isVisible());
+    QTRY_COMPARE(frame->geometry(), inWindow);
 }
 
 void TestMainWindowView::crossHairChoiceIsStored()

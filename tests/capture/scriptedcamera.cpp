@@ -3,6 +3,7 @@
 #include "camerafactory.h"
 
 #include <QMutexLocker>
+#include <QScopeGuard>
 #include <QThread>
 #include <opencv2/imgproc.hpp>
 
@@ -124,6 +125,12 @@ int ScriptedDevice::framesDelivered() const
     return frames;
 }
 
+int ScriptedDevice::readsUnderWay() const
+{
+    QMutexLocker locker(&mutex);
+    return reads;
+}
+
 CameraBench &CameraBench::instance()
 {
     static CameraBench bench;
@@ -235,6 +242,17 @@ void ScriptedCamera::throwIfScripted(CameraScript::Call call) const
 bool ScriptedCamera::read(cv::OutputArray image)
 {
     throwIfScripted(CameraScript::Read);
+    const std::shared_ptr<ScriptedDevice> reading = device;
+    if (reading) {
+        QMutexLocker locker(&reading->mutex);
+        ++reading->reads;
+    }
+    const auto readEnds = qScopeGuard([&reading] {
+        if (reading) {
+            QMutexLocker locker(&reading->mutex);
+            --reading->reads;
+        }
+    });
     int number = -1;
     int interval = 0;
     int type = CV_8UC3;

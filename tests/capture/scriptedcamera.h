@@ -53,6 +53,7 @@ public:
     double lastFourcc() const;
     int lastApiPreference() const;
     int framesDelivered() const;   // the next frame gets this number
+    int readsUnderWay() const;     // reads begun and not yet returned
 
 private:
     friend class CameraBench;
@@ -68,6 +69,7 @@ private:
     double fourcc = 0;
     int apiPreference = -1;
     int frames = 0;
+    int reads = 0;
     bool held = false;
 };
 

@@ -208,6 +208,8 @@ void TestCaptureThread::unplugAndPlugBack()
         QVERIFY2(gap >= 180 && gap < 2000, qPrintable(QString::number(gap)));
     }
     QVERIFY(log.count("reopen device #0") >= 3);
+    QVERIFY(!thread.isCameraOpen());
+    QCOMPARE(thread.frameWidth(), 0);
 
     if (grantedNow != grantedBefore) {
         script.sizes = grantedNow ? QVector<QSize>{QSize(320, 240)} : QVector<QSize>{};
@@ -221,6 +223,8 @@ void TestCaptureThread::unplugAndPlugBack()
     QTRY_VERIFY_WITH_TIMEOUT(consumer.count() >= before + 5, 10000);
     // Asked for the size it delivered before, and for Motion-JPEG again.
     QCOMPARE(consumer.lastSize(), delivered);
+    QVERIFY(thread.isCameraOpen());
+    QCOMPARE(QSize(thread.frameWidth(), thread.frameHeight()), delivered);
     QCOMPARE(device->sizeRequests(), sizeRequests + 2);
     QCOMPARE(device->fourccRequests(), fourccRequests + 1);
     QCOMPARE(device->lastFourcc(), double(mjpgFourcc));
@@ -405,6 +409,8 @@ void TestCaptureThread::cameraThatThrows_data()
     QTest::addColumn<int>("throwsFrom");
     QTest::addColumn<bool>("loopEnds");
     QTest::addColumn<bool>("changeStopsLoop");
+    // After the size change: a camera that cannot tell its size delivers
+    // nothing known.
     QTest::addColumn<QSize>("reported");
     QTest::newRow("read: the loop ends") << int(CameraScript::Read) << true << false
                                          << QSize(160, 120);
@@ -432,7 +438,8 @@ void TestCaptureThread::cameraThatThrows()
 
     script.throwsFrom = throwsFrom;
     device->setScript(script);
-    QCOMPARE(QSize(thread.frameWidth(), thread.frameHeight()), reported);
+    // What it said when it opened.
+    QCOMPARE(QSize(thread.frameWidth(), thread.frameHeight()), QSize(160, 120));
     if (loopEnds) {
         QVERIFY(thread.wait(10000));
         QVERIFY(thread.isCameraOpen());
@@ -440,6 +447,7 @@ void TestCaptureThread::cameraThatThrows()
     }
     thread.changeResolution(320, 240);
     QCOMPARE(thread.isRunning(), !changeStopsLoop);
+    QCOMPARE(QSize(thread.frameWidth(), thread.frameHeight()), reported);
     if (thread.isRunning()) {
         const int before = consumer.count();
         QTRY_VERIFY_WITH_TIMEOUT(consumer.count() >= before + 3, 10000);

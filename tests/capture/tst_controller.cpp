@@ -4,8 +4,13 @@
 #include "enginerig.h"
 #include "processingthread.h"
 
+#include <QElapsedTimer>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <functional>
+#include <memory>
 
 class TestController : public QObject
 {
@@ -21,6 +26,8 @@ private slots:
     void captureSizeAfterSizeChange_data();
     void captureSizeAfterSizeChange();
     void recordingOpenAtTeardownIsKept();
+    void queriesAnswerWhileTheCameraReads_data();
+    void queriesAnswerWhileTheCameraReads();
 };
 
 void TestController::constructionReportsRealSize_data()
@@ -193,6 +200,62 @@ void TestController::recordingOpenAtTeardownIsKept()
     QCOMPARE(avi.frameCount, span.end - span.first);
     QCOMPARE(avi.numbers.first(), span.first);
     QCOMPARE(avi.numbers.last(), span.end - 1);
+}
+
+void TestController::queriesAnswerWhileTheCameraReads_data()
+{
+    QTest::addColumn<bool>("stalled");
+    QTest::newRow("a frame period inside the read") << false;
+    QTest::newRow("a camera that holds its frame") << true;
+}
+
+// The window's thread asks while the loop waits in a read: the answer must
+// not wait for the read. The bound lies far above an answer (microseconds)
+// and far below the read (seconds), so a loaded machine cannot blur the two.
+void TestController::queriesAnswerWhileTheCameraReads()
+{
+    QFETCH(bool, stalled);
+    constexpr int readMs = 4000;
+    constexpr qint64 boundMs = 1000;
+    CameraScript script;
+    script.defaultSize = QSize(320, 240);
+    script.frameIntervalMs = stalled ? 5 : readMs;
+    EngineRig rig(script);
+    ScriptedDevice &camera = rig.camera();
+    camera.setHeld(stalled);
+    // Frees a held read a read time after it began, so that a query that
+    // waits for it returns.
+    QSemaphore finished;
+    const std::unique_ptr<QThread> release(QThread::create([&finished, &camera] {
+        finished.tryAcquire(1, readMs);
+        camera.setHeld(false);
+    }));
+    const auto joinRelease = qScopeGuard([&finished, &release] {
+        finished.release();
+        release->wait();
+    });
+    rig.start();
+    // The first read has begun: numbered its frame, or waits for one.
+    QVERIFY(QTest::qWaitFor([&camera, stalled] {
+        return camera.readsUnderWay() == 1 && camera.framesDelivered() == (stalled ? 0 : 1);
+    }, 20000));
+    release->start();
+
+    const QVector<QPair<const char *, std::function<int()>>> queries = {
+        {"captureWidth", [&rig] { return rig.engine().captureWidth(); }},
+        {"captureHeight", [&rig] { return rig.engine().captureHeight(); }},
+        {"isCameraOpen", [&rig] { return int(rig.engine().captureThread()->isCameraOpen()); }},
+    };
+    const QVector<int> expected = {320, 240, 1};
+    for (int i = 0; i < queries.size(); ++i) {
+        QElapsedTimer answer;
+        answer.start();
+        const int value = queries.at(i).second();
+        const qint64 took = answer.elapsed();
+        QVERIFY2(took < boundMs, qPrintable(QString("%1: %2 ms").arg(queries.at(i).first).arg(took)));
+        QCOMPARE(value, expected.at(i));
+    }
+    QCOMPARE(camera.framesDelivered(), stalled ? 0 : 1);
 }
 
 QTEST_MAIN(TestController)
