@@ -1,8 +1,10 @@
 #include "player.h"
 
+#include "keptframesurface.h"
 #include "playercontrols.h"
 #include "playertexts.h"
 #include "positionslider.h"
+#include "videopictures.h"
 #include "videowidget.h"
 
 #include <QApplication>
@@ -16,12 +18,21 @@
 #include <QStyle>
 #include <QUrl>
 
+namespace {
+
+// Milliseconds: a frame at 50 frames per second.
+constexpr int positionInterval = 20;
+
+} // namespace
+
 Player::Player(QWidget *parent, const QString &fileName)
     : QMainWindow(parent), fileName(fileName), trackInfo(fileName)
 {
     // Every Open makes a new window; a closed one gives its pipeline back.
     setAttribute(Qt::WA_DeleteOnClose);
     mediaPlayer = new QMediaPlayer(this);
+    // The time shown follows the picture to within a frame, not a second.
+    mediaPlayer->setNotifyInterval(positionInterval);
 
     connect(mediaPlayer, &QMediaPlayer::durationChanged, this, &Player::durationChanged);
     connect(mediaPlayer, &QMediaPlayer::positionChanged, this, &Player::positionChanged);
@@ -35,7 +46,7 @@ Player::Player(QWidget *parent, const QString &fileName)
             &Player::displayErrorMessage);
 
     videoWidget = new VideoWidget(this);
-    mediaPlayer->setVideoOutput(videoWidget);
+    mediaPlayer->setVideoOutput(videoWidget->videoSurface());
 
     slider = new PositionSlider(this);
     slider->setRange(0, int(mediaPlayer->duration() / 1000));
@@ -88,6 +99,12 @@ Player::Player(QWidget *parent, const QString &fileName)
 
     metaDataChanged();
     mediaPlayer->stop();
+    if (!VideoPictures(fileName).readable()) {
+        setStatusText(tr("The pictures of this video cannot be read."));
+        controls->setEnabled(false);
+        slider->setEnabled(false);
+        return;
+    }
     mediaPlayer->setMedia(QMediaContent(QUrl::fromLocalFile(fileName)));
     mediaPlayer->play();
 }
@@ -145,6 +162,9 @@ void Player::play()
 void Player::seek(int seconds)
 {
     reloadFinishedMedia();
+    // Stopped, the back end shows nothing of a seek; paused, the frame sought.
+    if (mediaPlayer->state() == QMediaPlayer::StoppedState)
+        mediaPlayer->pause();
     mediaPlayer->setPosition(qint64(seconds) * 1000);
 }
 
