@@ -126,6 +126,9 @@ void Player::open()
 
 void Player::durationChanged(qint64 duration)
 {
+    // Not forgotten while a finished video loads anew.
+    if (duration > 0)
+        knownDuration = duration;
     durationSeconds = duration / 1000;
     slider->setMaximum(int(durationSeconds));
 }
@@ -165,7 +168,11 @@ void Player::seek(int seconds)
     // Stopped, the back end shows nothing of a seek; paused, the frame sought.
     if (mediaPlayer->state() == QMediaPlayer::StoppedState)
         mediaPlayer->pause();
-    mediaPlayer->setPosition(qint64(seconds) * 1000);
+    // A video of whole seconds has no frame at its very end.
+    qint64 position = qint64(seconds) * 1000;
+    if (knownDuration > 0)
+        position = qMin(position, knownDuration - 1);
+    mediaPlayer->setPosition(position);
 }
 
 // A click, a key or the wheel moves the handle without a drag; a drag has

@@ -96,6 +96,7 @@ private slots:
     void onlyTheUsersMovesSeek();
     void handleShowsWhereThePlayerIs_data();
     void handleShowsWhereThePlayerIs();
+    void seekToTheVeryEndShowsTheLastFrame();
     void rateChoice();
     void fullScreenFollowsTheVideo_data();
     void fullScreenFollowsTheVideo();
@@ -511,6 +512,25 @@ void TestPlayer::handleShowsWhereThePlayerIs()
     QCOMPARE(timeLabel()->text(), label);
     QCOMPARE(media()->error(), QMediaPlayer::NoError);
     QVERIFY2(qAbs(shownFrame() - sought) <= 1, qPrintable(QString::number(shownFrame())));
+}
+
+// The end of a video of whole seconds is where its last frame ends.
+void TestPlayer::seekToTheVeryEndShowsTheLastFrame()
+{
+    const QString video2 = folder.filePath("250101120000002.avi");
+    QVERIFY(recordVideo(video2, 2 * framesPerSecond));
+    QVERIFY(open(video2));
+    QTRY_VERIFY_WITH_TIMEOUT(media()->position() > 300, playTimeout);
+    QTest::mouseClick(controlButton(0), Qt::LeftButton);
+    QTRY_COMPARE(controls()->state(), QMediaPlayer::StoppedState);
+    QCOMPARE(slider()->maximum(), 2);
+
+    QTest::mouseClick(slider(), Qt::LeftButton, {}, QPoint(slider()->width() - 1, slider()->height() / 2));
+    QTRY_VERIFY2(shownFrame() >= 2 * framesPerSecond - 2, qPrintable(QString::number(shownFrame())));
+    // The handle and the time then tell that frame's time.
+    QTRY_COMPARE(timeLabel()->text(), QStringLiteral("00:01 / 00:02"));
+    QCOMPARE(slider()->value(), 1);
+    QCOMPARE(media()->error(), QMediaPlayer::NoError);
 }
 
 void TestPlayer::rateChoice()
