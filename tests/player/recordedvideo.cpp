@@ -8,6 +8,9 @@
 #include <QtEndian>
 
 #include <initializer_list>
+#include <vector>
+
+#include <opencv2/imgcodecs.hpp>
 
 namespace {
 
@@ -88,4 +91,23 @@ bool writeMotionJpegAvi(const QString &path, const QList<QByteArray> &pictures, 
                             + list("movi", movie) + chunk("idx1", index);
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(chunk("RIFF", body)) == body.size() + 8;
+}
+
+QByteArray emptyScansJpeg(int scans)
+{
+    QByteArray bytes("\xff\xd8", 2);
+    bytes += QByteArray("\xff\xdb\x00\x43\x00", 5) + QByteArray(64, '\x01');
+    // 9999 x 9999, one component.
+    bytes += QByteArray("\xff\xc2\x00\x0b\x08\x27\x0f\x27\x0f\x01\x01\x11\x00", 13);
+    bytes += QByteArray("\xff\xc4\x00\x14\x00\x01", 6) + QByteArray(15, '\0') + QByteArray(1, '\0');
+    for (int scan = 0; scan < scans; ++scan)
+        bytes += QByteArray("\xff\xda\x00\x08\x01\x01\x00\x00\x00\x00", 10);
+    return bytes + QByteArray("\xff\xd9", 2);
+}
+
+QByteArray cameraPicture(int number)
+{
+    std::vector<uchar> bytes;
+    cv::imencode(".jpg", scriptedFrame(QSize(640, 480), number), bytes);
+    return QByteArray(reinterpret_cast<const char *>(bytes.data()), int(bytes.size()));
 }

@@ -21,9 +21,6 @@
 #include <QtTest>
 
 #include <memory>
-#include <vector>
-
-#include <opencv2/imgcodecs.hpp>
 
 namespace {
 
@@ -50,27 +47,6 @@ QPoint handleCentre(const QSlider *slider)
     return slider->style()
         ->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider)
         .center();
-}
-
-// A progressive JPEG of that many empty scans over a large grey picture: a
-// small file whose decoder walks every block of the picture for every scan.
-QByteArray emptyScansJpeg(int scans)
-{
-    QByteArray bytes("\xff\xd8", 2);
-    bytes += QByteArray("\xff\xdb\x00\x43\x00", 5) + QByteArray(64, '\x01');
-    bytes += QByteArray("\xff\xc2\x00\x0b\x08\x27\x0f\x27\x0f\x01\x01\x11\x00", 13);
-    bytes += QByteArray("\xff\xc4\x00\x14\x00\x01", 6) + QByteArray(15, '\0') + QByteArray(1, '\0');
-    for (int scan = 0; scan < scans; ++scan)
-        bytes += QByteArray("\xff\xda\x00\x08\x01\x01\x00\x00\x00\x00", 10);
-    return bytes + QByteArray("\xff\xd9", 2);
-}
-
-// A camera picture as a recording holds it.
-QByteArray cameraPicture(int number)
-{
-    std::vector<uchar> bytes;
-    cv::imencode(".jpg", scriptedFrame(QSize(640, 480), number), bytes);
-    return QByteArray(reinterpret_cast<const char *>(bytes.data()), int(bytes.size()));
 }
 
 } // namespace
