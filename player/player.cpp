@@ -99,6 +99,8 @@ Player::Player(QWidget *parent, const QString &fileName)
 
     metaDataChanged();
     mediaPlayer->stop();
+    // Refused before the decoder sees it: a picture under way cannot be
+    // stopped, and the window would not close until it is done.
     if (!VideoPictures(fileName).readable()) {
         setStatusText(tr("The pictures of this video cannot be read."));
         controls->setEnabled(false);
