@@ -58,8 +58,7 @@ QRectF MeasureAngle::boundingRect() const
     QRectF drawn = QPolygonF({arm1.p1(), arm1.p2(), arm2.p2()}).boundingRect();
     if (hasSecondArm()) {
         const QString text = labelText();
-        const QRectF box = labelBox(text);
-        drawn = drawn.united(arcRect()).united(frame().mapRect(box.united(textRect(box, labelFlags, text))));
+        drawn = drawn.united(arcRect()).united(labelBounds(this, frame(), labelBox(text), labelFlags, text));
     }
     const qreal m = margin();
     return drawn.normalized().adjusted(-m, -m, m, m);
@@ -76,9 +75,7 @@ void MeasureAngle::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QW
     painter->drawArc(arcRect(), int(arm1.angle() * 16), int(span * 16));
 
     const QString text = labelText();
-    painter->setTransform(frame(), true);
-    painter->setPen(labelPen());
-    painter->drawText(labelBox(text), labelFlags, text);
+    drawLabel(painter, this, frame(), labelBox(text), labelFlags, text);
 }
 
 void MeasureAngle::labelChanged()

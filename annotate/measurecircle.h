@@ -8,7 +8,7 @@
 class DrawingStyle;
 
 // A measured circle given by a diameter, with its diameter, circumference
-// and area in the current unit written across its centre.
+// and area in the current unit written beside the line through its centre.
 class MeasureCircle : public QGraphicsLineItem, public MeasureLabel
 {
 public:

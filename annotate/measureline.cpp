@@ -52,19 +52,18 @@ QRectF MeasureLine::boundingRect() const
 {
     const QPointF start = line().p1();
     // The margin holds the ticks and the pen.
-    QRectF drawn(start.x(), start.y(), line().length(), 0);
+    QRectF drawn = frame().mapRect(QRectF(start.x(), start.y(), line().length(), 0));
     const QString text = labelText();
-    if (!text.isEmpty()) {
-        const QRectF box = labelBox(text);
-        drawn = drawn.united(box).united(textRect(box, labelFlags, text));
-    }
+    if (!text.isEmpty())
+        drawn = drawn.united(labelBounds(this, frame(), labelBox(text), labelFlags, text));
     const qreal m = margin();
-    return frame().mapRect(drawn).normalized().adjusted(-m, -m, m, m);
+    return drawn.normalized().adjusted(-m, -m, m, m);
 }
 
 void MeasureLine::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
 {
     beginPaint(painter);
+    painter->save();
     painter->setTransform(frame(), true);
     const double x = line().p1().x();
     const double y = line().p1().y();
@@ -72,10 +71,10 @@ void MeasureLine::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWi
     painter->drawLine(QPoint(int(x), int(y)), QPoint(int(x + length), int(y)));
     painter->drawLine(QPoint(int(x), int(y - tickHalf)), QPoint(int(x), int(y + tickHalf)));
     painter->drawLine(QPoint(int(x + length), int(y - tickHalf)), QPoint(int(x + length), int(y + tickHalf)));
+    painter->restore();
 
     const QString text = labelText();
-    painter->setPen(labelPen());
-    painter->drawText(labelBox(text), labelFlags, text);
+    drawLabel(painter, this, frame(), labelBox(text), labelFlags, text);
 }
 
 void MeasureLine::labelChanged()

@@ -1,8 +1,10 @@
 #include "player.h"
 
+#include "keptframesurface.h"
 #include "playercontrols.h"
 #include "playertexts.h"
 #include "positionslider.h"
+#include "videopictures.h"
 #include "videowidget.h"
 #include "windowplacement.h"
 
@@ -17,12 +19,21 @@
 #include <QStyle>
 #include <QUrl>
 
+namespace {
+
+// Milliseconds: a frame at 50 frames per second.
+constexpr int positionInterval = 20;
+
+} // namespace
+
 Player::Player(QWidget *parent, const QString &fileName)
     : QMainWindow(parent), fileName(fileName), trackInfo(fileName)
 {
     // Every Open makes a new window; a closed one gives its pipeline back.
     setAttribute(Qt::WA_DeleteOnClose);
     mediaPlayer = new QMediaPlayer(this);
+    // The time shown follows the picture to within a frame, not a second.
+    mediaPlayer->setNotifyInterval(positionInterval);
 
     connect(mediaPlayer, &QMediaPlayer::durationChanged, this, &Player::durationChanged);
     connect(mediaPlayer, &QMediaPlayer::positionChanged, this, &Player::positionChanged);
@@ -36,7 +47,7 @@ Player::Player(QWidget *parent, const QString &fileName)
             &Player::displayErrorMessage);
 
     videoWidget = new VideoWidget(this);
-    mediaPlayer->setVideoOutput(videoWidget);
+    mediaPlayer->setVideoOutput(videoWidget->videoSurface());
 
     slider = new PositionSlider(this);
     slider->setRange(0, int(mediaPlayer->duration() / 1000));
@@ -91,6 +102,14 @@ Player::Player(QWidget *parent, const QString &fileName)
 
     metaDataChanged();
     mediaPlayer->stop();
+    // Refused before the decoder sees it: a picture under way cannot be
+    // stopped, and the window would not close until it is done.
+    if (!VideoPictures(fileName).readable()) {
+        setStatusText(tr("The pictures of this video cannot be read."));
+        controls->setEnabled(false);
+        slider->setEnabled(false);
+        return;
+    }
     mediaPlayer->setMedia(QMediaContent(QUrl::fromLocalFile(fileName)));
     mediaPlayer->play();
 }
@@ -112,6 +131,9 @@ void Player::open()
 
 void Player::durationChanged(qint64 duration)
 {
+    // Not forgotten while a finished video loads anew.
+    if (duration > 0)
+        knownDuration = duration;
     durationSeconds = duration / 1000;
     slider->setMaximum(int(durationSeconds));
 }
@@ -148,7 +170,14 @@ void Player::play()
 void Player::seek(int seconds)
 {
     reloadFinishedMedia();
-    mediaPlayer->setPosition(qint64(seconds) * 1000);
+    // Stopped, the back end shows nothing of a seek; paused, the frame sought.
+    if (mediaPlayer->state() == QMediaPlayer::StoppedState)
+        mediaPlayer->pause();
+    // A video of whole seconds has no frame at its very end.
+    qint64 position = qint64(seconds) * 1000;
+    if (knownDuration > 0)
+        position = qMin(position, knownDuration - 1);
+    mediaPlayer->setPosition(position);
 }
 
 // A click, a key or the wheel moves the handle without a drag; a drag has

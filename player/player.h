@@ -63,6 +63,7 @@ private:
     QString trackInfo;
     QString statusInfo;
     qint64 durationSeconds = 0;
+    qint64 knownDuration = 0;   // milliseconds
 };
 
 #endif

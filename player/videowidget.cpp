@@ -1,8 +1,12 @@
 #include "videowidget.h"
 
+#include "keptframesurface.h"
+
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
 
 VideoWidget::VideoWidget(QWidget *parent)
     : QVideoWidget(parent)
@@ -14,6 +18,26 @@ VideoWidget::VideoWidget(QWidget *parent)
     setPalette(black);
 
     setAttribute(Qt::WA_OpaquePaintEvent);
+
+    surface = new KeptFrameSurface(this);
+    connect(surface, &KeptFrameSurface::framePresented, this, QOverload<>::of(&QWidget::update));
+}
+
+QRect VideoWidget::pictureRect() const
+{
+    if (!surface->hasFrame())
+        return QRect();
+    QRect picture(QPoint(), surface->frameSize().scaled(size(), Qt::KeepAspectRatio));
+    picture.moveCenter(rect().center());
+    return picture;
+}
+
+void VideoWidget::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(this);
+    painter.fillRect(event->rect(), palette().window());
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    surface->paint(&painter, pictureRect());
 }
 
 // A child widget cannot show itself full screen on its own: the video

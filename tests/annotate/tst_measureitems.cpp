@@ -63,6 +63,34 @@ QString rectText(const QRect &rect)
     return QString("%1,%2 %3x%4").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
 }
 
+// Where the label's own colour, blue, is drawn: the lines are red.
+QRect labelInk(const QImage &image, const QPoint &origin)
+{
+    QRect label;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor ink = image.pixelColor(x, y);
+            if (ink.alpha() > 128 && ink.blue() > 128 && ink.red() < 64)
+                label |= QRect(origin.x() + x, origin.y() + y, 1, 1);
+        }
+    }
+    return label;
+}
+
+bool crosses(const QLineF &line, const QRectF &rect)
+{
+    if (rect.contains(line.p1()) || rect.contains(line.p2()))
+        return true;
+    const QLineF edges[] = {QLineF(rect.topLeft(), rect.topRight()), QLineF(rect.topRight(), rect.bottomRight()),
+                            QLineF(rect.bottomRight(), rect.bottomLeft()),
+                            QLineF(rect.bottomLeft(), rect.topLeft())};
+    for (const QLineF &edge : edges) {
+        if (line.intersects(edge, nullptr) == QLineF::BoundedIntersection)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Shape)
@@ -86,6 +114,10 @@ private slots:
     void lineLabelIsCentredUnderTheLine();
     void paintsInsideItsBoundingRect_data();
     void paintsInsideItsBoundingRect();
+    void circleLabelsStandClearOfTheLine_data();
+    void circleLabelsStandClearOfTheLine();
+    void labelsStayOnThePicture_data();
+    void labelsStayOnThePicture();
     void itemsOutOfASceneKeepWorking();
     void measurementStyleWithoutALine();
 
@@ -238,15 +270,7 @@ void TestMeasureItems::lineLabelIsCentredUnderTheLine()
     const QRect area(0, 0, 400, 300);
     const QImage image = renderScene(&rig->scene, area);
 
-    // The label's ink is its blue: the line is red.
-    QRect label;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor ink = image.pixelColor(x, y);
-            if (ink.alpha() > 128 && ink.blue() > 128 && ink.red() < 64)
-                label |= QRect(x, y, 1, 1);
-        }
-    }
+    const QRect label = labelInk(image, area.topLeft());
     QVERIFY(!label.isEmpty());
     QVERIFY2(qAbs(label.center().x() + 0.5 - line.center().x()) <= 1.5, qPrintable(rectText(label)));
     // Under the line, in the box of the text's height and 4 more.
@@ -299,6 +323,82 @@ void TestMeasureItems::paintsInsideItsBoundingRect()
     const QRect bounds = item->sceneBoundingRect().toAlignedRect();
     QVERIFY(!ink.isEmpty());
     QVERIFY2(bounds.contains(ink), qPrintable(QString("ink %1 outside %2").arg(rectText(ink), rectText(bounds))));
+}
+
+void TestMeasureItems::circleLabelsStandClearOfTheLine_data()
+{
+    QTest::addColumn<Shape>("shape");
+    QTest::addColumn<QLineF>("line");
+    QTest::newRow("diameter across") << Shape::Circle << QLineF(80, 150, 320, 150);
+    QTest::newRow("diameter right to left") << Shape::Circle << QLineF(320, 150, 80, 150);
+    QTest::newRow("diameter aslant") << Shape::Circle << QLineF(110, 60, 290, 240);
+    QTest::newRow("diameter upright") << Shape::Circle << QLineF(200, 30, 200, 270);
+    QTest::newRow("radius") << Shape::HalfCircle << QLineF(200, 150, 330, 150);
+    QTest::newRow("radius upwards") << Shape::HalfCircle << QLineF(200, 150, 200, 30);
+    // Too small to hold the label: it stands outside the circle.
+    QTest::newRow("small diameter") << Shape::Circle << QLineF(180, 150, 220, 150);
+    QTest::newRow("small radius aslant") << Shape::HalfCircle << QLineF(200, 150, 214, 136);
+}
+
+void TestMeasureItems::circleLabelsStandClearOfTheLine()
+{
+    QFETCH(Shape, shape);
+    QFETCH(QLineF, line);
+    QGraphicsItem *item = add(makeItem(shape, rig->styles.measureStyle, line));
+    const QRect area(0, 0, 400, 300);
+    const QImage image = renderScene(&rig->scene, area);
+
+    const QRect label = labelInk(image, area.topLeft());
+    QVERIFY(!label.isEmpty());
+    QVERIFY2(!crosses(line, QRectF(label)), qPrintable(rectText(label)));
+    // Nor does the circle run through it: the label lies inside it or outside.
+    const QRectF circle = static_cast<MeasureCircle *>(item)->circleRect(line);
+    const QPointF centre = circle.center();
+    const QRectF box(label);
+    double farthest = 0;
+    for (const QPointF &corner : {box.topLeft(), box.topRight(), box.bottomLeft(), box.bottomRight()})
+        farthest = qMax(farthest, QLineF(centre, corner).length());
+    const QPointF nearest(qBound(box.left(), centre.x(), box.right()), qBound(box.top(), centre.y(), box.bottom()));
+    const double radius = circle.width() / 2;
+    QVERIFY2(farthest < radius || QLineF(centre, nearest).length() > radius, qPrintable(rectText(label)));
+    QVERIFY(item->sceneBoundingRect().toAlignedRect().contains(label));
+}
+
+void TestMeasureItems::labelsStayOnThePicture_data()
+{
+    QTest::addColumn<Shape>("shape");
+    QTest::addColumn<QLineF>("line");
+    QTest::addColumn<QPointF>("secondEnd");
+    const QPointF none;
+    // The picture is 400 x 300; the view shows the margin around it.
+    QTest::newRow("line from the left margin") << Shape::Line << QLineF(-60, 100, 40, 100) << none;
+    QTest::newRow("line out of the right edge") << Shape::Line << QLineF(350, 150, 450, 150) << none;
+    QTest::newRow("line along the bottom edge") << Shape::Line << QLineF(100, 296, 300, 296) << none;
+    QTest::newRow("line right to left along the top") << Shape::Line << QLineF(300, 4, 100, 4) << none;
+    QTest::newRow("upright line at the right edge") << Shape::Line << QLineF(398, 50, 398, 250) << none;
+    QTest::newRow("short line in the corner") << Shape::Line << QLineF(-10, -10, 3, 3) << none;
+    QTest::newRow("angle along the bottom edge") << Shape::Angle << QLineF(100, 297, 300, 297)
+                                                 << QPointF(100, 200);
+    QTest::newRow("small circle at the bottom edge") << Shape::Circle << QLineF(180, 290, 220, 290) << none;
+    QTest::newRow("circle over the left edge") << Shape::HalfCircle << QLineF(10, 150, 90, 150) << none;
+}
+
+// A label reaching past the picture's edge would be cut in a copy of the picture.
+void TestMeasureItems::labelsStayOnThePicture()
+{
+    QFETCH(Shape, shape);
+    QFETCH(QLineF, line);
+    QFETCH(QPointF, secondEnd);
+    rig->scene.calibration()->readPicture(3780, 96, 400, 300);
+    QGraphicsItem *item = add(makeItem(shape, rig->styles.measureStyle, line, secondEnd));
+
+    const QRect area(-100, -100, 600, 500);
+    const QImage image = renderScene(&rig->scene, area);
+    const QRect label = labelInk(image, area.topLeft());
+    QVERIFY(!label.isEmpty());
+    QVERIFY2(QRect(0, 0, 400, 300).contains(label), qPrintable(rectText(label)));
+    const QRect bounds = item->sceneBoundingRect().toAlignedRect();
+    QVERIFY2(bounds.contains(inkBounds(image, area.topLeft())), qPrintable(rectText(bounds)));
 }
 
 void TestMeasureItems::itemsOutOfASceneKeepWorking()

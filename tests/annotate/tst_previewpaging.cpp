@@ -73,6 +73,8 @@ private slots:
     void savedCopyKeepsTheCalibration();
     void copiesLookAsShown_data();
     void copiesLookAsShown();
+    void labelAtTheEdgeIsWholeInTheCopy_data();
+    void labelAtTheEdgeIsWholeInTheCopy();
     void failedWriteBackIsReported();
     void otherSaves_data();
     void otherSaves();
@@ -87,6 +89,9 @@ private:
     // typed into the save dialog (none cancels it).
     std::vector<ModalAnswerer::Step> question(int answer, const QString &savedAs,
                                               QString *text = nullptr, QString *title = nullptr) const;
+    // The annotated picture copied to the clipboard, or saved under the name
+    // and read back.
+    QImage copyOfThePicture(const QString &saved) const;
 
     std::unique_ptr<PreviewRig> rig;
 };
@@ -521,6 +526,19 @@ void TestPreviewPaging::savedCopyKeepsTheCalibration()
     QVERIFY2(qAbs(kept - (isCalibrated(shown) ? shown : 0.0)) < 0.005, qPrintable(QString::number(kept, 'f', 4)));
 }
 
+QImage TestPreviewPaging::copyOfThePicture(const QString &saved) const
+{
+    if (saved.isEmpty()) {
+        rig->action("Copy to clipboard")->trigger();
+        return QGuiApplication::clipboard()->image();
+    }
+    ModalAnswerer answerer({PreviewRig::saveAs(rig->path(saved))});
+    rig->action("Save")->trigger();
+    if (!answerer.done())
+        return QImage();
+    return readPicture(rig->path(saved));
+}
+
 void TestPreviewPaging::copiesLookAsShown_data()
 {
     QTest::addColumn<int>("dotsPerMetre");
@@ -544,18 +562,57 @@ void TestPreviewPaging::copiesLookAsShown()
     rig->draw(DiagramScene::ModeAnyAngleLine, QPointF(10, 100), QPointF(310, 100));
     QCOMPARE(rig->annotations(), 1);
 
-    QImage copy;
-    if (saved.isEmpty()) {
-        rig->action("Copy to clipboard")->trigger();
-        copy = QGuiApplication::clipboard()->image();
-    } else {
-        ModalAnswerer answerer({PreviewRig::saveAs(rig->path(saved))});
-        rig->action("Save")->trigger();
-        QVERIFY(answerer.done());
-        copy = readPicture(rig->path(saved));
-    }
+    const QImage copy = copyOfThePicture(saved);
     const QImage shown = renderScene(rig->scene(), QRect(0, 0, 320, 240));
     QCOMPARE(copy.convertToFormat(shown.format()), shown);
+}
+
+void TestPreviewPaging::labelAtTheEdgeIsWholeInTheCopy_data()
+{
+    QTest::addColumn<QPointF>("from");
+    QTest::addColumn<QPointF>("to");
+    QTest::addColumn<QString>("saved");    // empty: copied to the clipboard
+    QTest::newRow("from the left margin, copied") << QPointF(-60, 100) << QPointF(40, 100) << QString();
+    QTest::newRow("from the left margin, saved") << QPointF(-60, 100) << QPointF(40, 100) << "out.png";
+    QTest::newRow("along the bottom edge, copied") << QPointF(100, 236) << QPointF(220, 236) << QString();
+    QTest::newRow("out of the right edge, saved") << QPointF(290, 60) << QPointF(400, 60) << "out.png";
+}
+
+// The label reads in the copy as it reads in the window.
+void TestPreviewPaging::labelAtTheEdgeIsWholeInTheCopy()
+{
+    QFETCH(QPointF, from);
+    QFETCH(QPointF, to);
+    QFETCH(QString, saved);
+    // Grey, so that the label's blue is the only blue.
+    QImage grey(320, 240, QImage::Format_RGB32);
+    grey.fill(QColor(128, 128, 128));
+    QVERIFY(grey.save(rig->path("grey.png")));
+    rig->records.append(new PhotoRecord(rig->path("grey.png")));
+    QVERIFY(rig->open(0));
+    rig->draw(DiagramScene::ModeAnyAngleLine, from, to);
+    QCOMPARE(rig->annotations(), 1);
+
+    QGraphicsView *view = rig->view();
+    QCOMPARE(view->transform(), QTransform());
+    const QImage shown = view->viewport()->grab().toImage();
+    const QPoint origin = view->mapFromScene(QPointF(0, 0));
+    QRect label;
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x) {
+            const QColor ink = shown.pixelColor(x, y);
+            if (ink.blue() > 160 && ink.red() < 96)
+                label |= QRect(x - origin.x(), y - origin.y(), 1, 1);
+        }
+    }
+    QVERIFY(!label.isEmpty());
+    const QImage copy = copyOfThePicture(saved);
+    QVERIFY2(copy.rect().contains(label),
+             qPrintable(QString("label at %1,%2 %3x%4").arg(label.x()).arg(label.y()).arg(label.width()).arg(label.height())));
+    for (int y = label.top(); y <= label.bottom(); ++y) {
+        for (int x = label.left(); x <= label.right(); ++x)
+            QCOMPARE(copy.pixelColor(x, y).name(), shown.pixelColor(origin + QPoint(x, y)).name());
+    }
 }
 
 // As on a full disk: the window says so and stays once, the photo as it was.

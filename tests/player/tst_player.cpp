@@ -2,6 +2,7 @@
 #include "player.h"
 #include "playercontrols.h"
 #include "recordedvideo.h"
+#include "scriptedcamera.h"
 #include "videowidget.h"
 
 #include <QAbstractItemView>
@@ -24,6 +25,8 @@
 namespace {
 
 constexpr int playTimeout = 20000;
+// The test videos' frame rate.
+constexpr int framesPerSecond = 30;
 
 QImage iconImage(const QIcon &icon)
 {
@@ -60,6 +63,8 @@ private slots:
     void playsToTheEnd();
     void unplayableFile_data();
     void unplayableFile();
+    void costlyPicturesAreRefused_data();
+    void costlyPicturesAreRefused();
     void pauseResumesAndStopRewinds();
     void playAfterTheEndStartsAgain_data();
     void playAfterTheEndStartsAgain();
@@ -67,6 +72,7 @@ private slots:
     void onlyTheUsersMovesSeek();
     void handleShowsWhereThePlayerIs_data();
     void handleShowsWhereThePlayerIs();
+    void seekToTheVeryEndShowsTheLastFrame();
     void rateChoice();
     void fullScreenFollowsTheVideo_data();
     void fullScreenFollowsTheVideo();
@@ -86,6 +92,9 @@ private:
     // Moves the held slider handle to the point and lets it go there.
     void dragSlider(const QPoint &to) const;
     QComboBox *rateBox() const { return controls()->findChild<QComboBox *>(); }
+    // The number of the frame the video widget shows, as the user sees it;
+    // 0 for a black picture.
+    int shownFrame() const;
 
     QTemporaryDir folder;
     QString video25;   // 2.5 s: 75 frames at 30 per second
@@ -116,6 +125,15 @@ Player *TestPlayer::open(const QString &path)
 QToolButton *TestPlayer::controlButton(int position) const
 {
     return qobject_cast<QToolButton *>(controls()->layout()->itemAt(position)->widget());
+}
+
+int TestPlayer::shownFrame() const
+{
+    // The frames in proportion, in the middle of the widget.
+    QRect picture(QPoint(), QSize(640, 480).scaled(video()->size(), Qt::KeepAspectRatio));
+    picture.moveCenter(video()->rect().center());
+    const QImage shown = video()->grab(picture).toImage();
+    return frameNumber(shown.scaled(640, 480, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
 }
 
 void TestPlayer::dragSlider(const QPoint &to) const
@@ -179,9 +197,12 @@ void TestPlayer::playsToTheEnd()
     QStringList expectedLabels;
     connect(media(), &QMediaPlayer::positionChanged, this, [&](qint64 position) {
         labels.append(timeLabel()->text());
-        expectedLabels.append(QStringLiteral("00:%1 / 00:%2")
-                                  .arg(position / 1000, 2, 10, QChar('0'))
-                                  .arg(media()->duration() / 1000, 2, 10, QChar('0')));
+        // Nothing before the video has a length.
+        expectedLabels.append(position < 1000 && media()->duration() < 1000
+                                  ? QString()
+                                  : QStringLiteral("00:%1 / 00:%2")
+                                        .arg(position / 1000, 2, 10, QChar('0'))
+                                        .arg(media()->duration() / 1000, 2, 10, QChar('0')));
     });
 
     QTRY_COMPARE_WITH_TIMEOUT(media()->state(), QMediaPlayer::PlayingState, playTimeout);
@@ -211,6 +232,21 @@ void TestPlayer::playsToTheEnd()
     QCOMPARE(player->cursor().shape(), Qt::ArrowCursor);
     QTRY_COMPARE(media()->state(), QMediaPlayer::StoppedState);
     QVERIFY(!controlButton(0)->isEnabled());
+
+    // The time followed the video within a frame or two, not a second.
+    int close = 0;
+    for (int i = 1; i < positions.count(); ++i) {
+        if (positions.at(i).at(0).toLongLong() - positions.at(i - 1).at(0).toLongLong() <= 2000 / framesPerSecond)
+            ++close;
+    }
+    QVERIFY2(close >= (positions.count() - 1) * 4 / 5,
+             qPrintable(QString("%1 of %2 within two frames").arg(close).arg(positions.count() - 1)));
+
+    // The last frame stays, also a while after the end (the last but a few
+    // where a loaded machine dropped the late ones).
+    QTRY_VERIFY2(shownFrame() >= 70, qPrintable(QString::number(shownFrame())));
+    QTest::qWait(300);
+    QVERIFY2(shownFrame() >= 70, qPrintable(QString::number(shownFrame())));
 }
 
 void TestPlayer::unplayableFile_data()
@@ -251,6 +287,41 @@ void TestPlayer::unplayableFile()
     QCOMPARE(boxTexts, QStringList());
     QCOMPARE(player->cursor().shape(), Qt::ArrowCursor);
     QCOMPARE(media()->state(), QMediaPlayer::StoppedState);
+}
+
+void TestPlayer::costlyPicturesAreRefused_data()
+{
+    QTest::addColumn<int>("costlyFrom");   // the first costly picture; -1: none
+    QTest::newRow("from the first picture") << 0;
+    QTest::newRow("from the tenth picture") << 9;
+    QTest::newRow("none: the video plays") << -1;
+}
+
+// Its decoder cannot be stopped inside a picture, and the window would not
+// close until it is done: 45 s for each of these.
+void TestPlayer::costlyPicturesAreRefused()
+{
+    QFETCH(int, costlyFrom);
+    QList<QByteArray> pictures;
+    for (int n = 0; n < 20; ++n)
+        pictures.append(costlyFrom >= 0 && n >= costlyFrom ? emptyScansJpeg(4100) : cameraPicture(n));
+    const QString path = folder.filePath(QStringLiteral("costly%1.avi").arg(costlyFrom));
+    QVERIFY(writeMotionJpegAvi(path, pictures, QSize(640, 480)));
+
+    QVERIFY(open(path));
+    if (costlyFrom < 0) {
+        QTRY_VERIFY_WITH_TIMEOUT(media()->position() > 300, playTimeout);
+        QCOMPARE(media()->error(), QMediaPlayer::NoError);
+        return;
+    }
+    QCOMPARE(player->windowTitle(), path + " | The pictures of this video cannot be read.");
+    QCOMPARE(media()->mediaStatus(), QMediaPlayer::NoMedia);
+    QVERIFY(!controls()->isEnabled());
+    QVERIFY(!slider()->isEnabled());
+    QTest::qWait(200);
+    QCOMPARE(media()->state(), QMediaPlayer::StoppedState);
+    QVERIFY(player->close());
+    QTRY_VERIFY(player.isNull());
 }
 
 void TestPlayer::pauseResumesAndStopRewinds()
@@ -354,33 +425,41 @@ void TestPlayer::onlyTheUsersMovesSeek()
 
 void TestPlayer::handleShowsWhereThePlayerIs_data()
 {
-    QTest::addColumn<bool>("finished");
+    QTest::addColumn<QString>("before");
     QTest::addColumn<QString>("move");
     QTest::addColumn<int>("second");
 
     // The slider's page step is 10 s: a step would take the handle to the end.
-    QTest::newRow("a click on the groove") << false << QStringLiteral("click") << 1;
-    QTest::newRow("a click on the groove after the end") << true << QStringLiteral("click") << 1;
-    QTest::newRow("a press on the groove, dragged on") << false << QStringLiteral("press and drag")
+    QTest::newRow("a click on the groove") << "paused" << QStringLiteral("click") << 1;
+    QTest::newRow("a click on the groove after the end") << "finished" << QStringLiteral("click") << 1;
+    QTest::newRow("a click on the groove after Stop") << "stopped" << QStringLiteral("click") << 1;
+    QTest::newRow("a press on the groove, dragged on") << "paused" << QStringLiteral("press and drag")
                                                        << 2;
-    QTest::newRow("a drag after the end") << true << QStringLiteral("drag") << 1;
-    QTest::newRow("the left key after the end") << true << QStringLiteral("left key") << 1;
+    QTest::newRow("a drag after the end") << "finished" << QStringLiteral("drag") << 1;
+    QTest::newRow("a drag after Stop") << "stopped" << QStringLiteral("drag") << 1;
+    QTest::newRow("the left key after the end") << "finished" << QStringLiteral("left key") << 1;
 }
 
 void TestPlayer::handleShowsWhereThePlayerIs()
 {
-    QFETCH(bool, finished);
+    QFETCH(QString, before);
     QFETCH(QString, move);
     QFETCH(int, second);
 
     QVERIFY(open(video25));
-    if (finished) {
+    if (before == "finished") {
         QTRY_COMPARE_WITH_TIMEOUT(media()->mediaStatus(), QMediaPlayer::EndOfMedia, playTimeout);
         QTRY_COMPARE(controls()->state(), QMediaPlayer::StoppedState);
     } else {
         QTRY_COMPARE_WITH_TIMEOUT(slider()->maximum(), 2, playTimeout);
-        media()->pause();
-        QTRY_COMPARE(media()->state(), QMediaPlayer::PausedState);
+        QTRY_VERIFY_WITH_TIMEOUT(media()->position() > 300, playTimeout);
+        if (before == "paused") {
+            media()->pause();
+            QTRY_COMPARE(media()->state(), QMediaPlayer::PausedState);
+        } else {
+            QTest::mouseClick(controlButton(0), Qt::LeftButton);
+            QTRY_COMPARE(controls()->state(), QMediaPlayer::StoppedState);
+        }
     }
     QSlider *bar = slider();
     // The middle of the groove is the middle second of the three.
@@ -400,11 +479,34 @@ void TestPlayer::handleShowsWhereThePlayerIs()
     const QString label = QStringLiteral("00:%1 / 00:02").arg(second, 2, 10, QChar('0'));
     QTRY_COMPARE(media()->position(), qint64(second) * 1000);
     QTRY_VERIFY(media()->mediaStatus() != QMediaPlayer::LoadingMedia);
+    // The frame sought is shown.
+    const int sought = second * framesPerSecond;
+    QTRY_VERIFY2(qAbs(shownFrame() - sought) <= 1, qPrintable(QString::number(shownFrame())));
     // What the media player reports once it has settled changes none of it.
     QTest::qWait(300);
     QCOMPARE(media()->position(), qint64(second) * 1000);
     QCOMPARE(bar->value(), second);
     QCOMPARE(timeLabel()->text(), label);
+    QCOMPARE(media()->error(), QMediaPlayer::NoError);
+    QVERIFY2(qAbs(shownFrame() - sought) <= 1, qPrintable(QString::number(shownFrame())));
+}
+
+// The end of a video of whole seconds is where its last frame ends.
+void TestPlayer::seekToTheVeryEndShowsTheLastFrame()
+{
+    const QString video2 = folder.filePath("250101120000002.avi");
+    QVERIFY(recordVideo(video2, 2 * framesPerSecond));
+    QVERIFY(open(video2));
+    QTRY_VERIFY_WITH_TIMEOUT(media()->position() > 300, playTimeout);
+    QTest::mouseClick(controlButton(0), Qt::LeftButton);
+    QTRY_COMPARE(controls()->state(), QMediaPlayer::StoppedState);
+    QCOMPARE(slider()->maximum(), 2);
+
+    QTest::mouseClick(slider(), Qt::LeftButton, {}, QPoint(slider()->width() - 1, slider()->height() / 2));
+    QTRY_VERIFY2(shownFrame() >= 2 * framesPerSecond - 2, qPrintable(QString::number(shownFrame())));
+    // The handle and the time then tell that frame's time.
+    QTRY_COMPARE(timeLabel()->text(), QStringLiteral("00:01 / 00:02"));
+    QCOMPARE(slider()->value(), 1);
     QCOMPARE(media()->error(), QMediaPlayer::NoError);
 }
 
