@@ -5,22 +5,29 @@
 #include <QMutexLocker>
 #include <QThread>
 #include <opencv2/imgproc.hpp>
+#include <tuple>
 
 namespace {
 
 constexpr int cellSize = 8;
 constexpr int numberBits = 16;
 
-cv::Mat baseFrame(const QSize &size)
+// Each picture is made once for a size; the frames copy it.
+cv::Mat cachedPicture(const QSize &size, CameraScript::Picture picture,
+                      cv::Mat (*make)(const QSize &))
 {
     static QMutex cacheMutex;
-    static QMap<QPair<int, int>, cv::Mat> cache;
+    static QMap<std::tuple<int, int, int>, cv::Mat> cache;
     QMutexLocker locker(&cacheMutex);
-    const QPair<int, int> key(size.width(), size.height());
+    const auto key = std::make_tuple(size.width(), size.height(), int(picture));
     auto it = cache.find(key);
-    if (it != cache.end())
-        return *it;
+    if (it == cache.end())
+        it = cache.insert(key, make(size));
+    return *it;
+}
 
+cv::Mat smoothPicture(const QSize &size)
+{
     const int w = size.width();
     const int h = size.height();
     cv::Mat frame(h, w, CV_8UC3);
@@ -42,7 +49,6 @@ cv::Mat baseFrame(const QSize &size)
                    cv::FILLED, cv::LINE_AA);
         cv::circle(frame, centre, unit / 3, cv::Scalar(40, 30, 110), cv::FILLED, cv::LINE_AA);
     }
-    cache.insert(key, frame);
     return frame;
 }
 
@@ -96,24 +102,14 @@ cv::Mat specimenTile()
 }
 
 // The slide at a size, with room for the drift.
-cv::Mat specimenField(const QSize &size)
+cv::Mat specimenPicture(const QSize &size)
 {
-    static QMutex cacheMutex;
-    static QMap<QPair<int, int>, cv::Mat> cache;
-    QMutexLocker locker(&cacheMutex);
-    const QPair<int, int> key(size.width(), size.height());
-    auto it = cache.find(key);
-    if (it != cache.end())
-        return *it;
     const cv::Mat tile = specimenTile();
     const int across = (size.width() + driftX + tile.cols - 1) / tile.cols;
     const int down = (size.height() + driftY + tile.rows - 1) / tile.rows;
     cv::Mat repeated;
     cv::repeat(tile, down, across, repeated);
-    const cv::Mat field =
-        repeated(cv::Rect(0, 0, size.width() + driftX, size.height() + driftY)).clone();
-    cache.insert(key, field);
-    return field;
+    return repeated(cv::Rect(0, 0, size.width() + driftX, size.height() + driftY)).clone();
 }
 
 int stripeTop(int rows)
@@ -439,9 +435,9 @@ cv::Mat scriptedFrame(const QSize &size, int number, CameraScript::Picture pictu
     if (picture == CameraScript::Specimen) {
         const cv::Rect view((number * 5) % driftX, (number * 3) % driftY, size.width(),
                             size.height());
-        frame = specimenField(size)(view).clone();
+        frame = cachedPicture(size, picture, specimenPicture)(view).clone();
     } else {
-        frame = baseFrame(size).clone();
+        frame = cachedPicture(size, picture, smoothPicture).clone();
     }
     if (frame.cols < cellSize * numberBits || frame.rows < cellSize)
         return frame;
