@@ -32,13 +32,20 @@ void ProcessingThread::run()
             QThread::msleep(1);
             continue;
         }
+        QElapsedTimer turn;
+        turn.start();
         try {
             processFrame(next, timing);
         } catch (const std::exception &error) {
             // One bad frame (or a writer that fails on it) ends nothing.
             qDebug() << "can not process frame:" << error.what();
         }
-        QThread::msleep(30);
+        // Counted from the start of the turn, so that the pause still gives
+        // the processor back between frames but leaves a 30 fps camera
+        // time for the turn's work.
+        const qint64 rest = 30 - turn.elapsed();
+        if (rest > 0)
+            QThread::msleep(static_cast<unsigned long>(rest));
     }
 }
 
@@ -54,7 +61,9 @@ void ProcessingThread::processFrame(const cv::Mat &next, const FrameTiming &timi
     width = bgr.cols;
     height = bgr.rows;
     currentFrame = bgr;
-    measureFrameRate(timing);
+    const qint64 received = frameClock.elapsed();
+    frameMsecs = recordingClock.frameAt(received, timing);
+    measureFrameRate(received, timing);
     if (processingFlags.dateTimeOn)
         stampDateTime();
     frame = imageFromMat(currentFrame);
@@ -79,13 +88,13 @@ void ProcessingThread::stampDateTime()
                 cv::Scalar(0, 0, 255), 1, cv::LINE_8, false);
 }
 
-void ProcessingThread::measureFrameRate(const FrameTiming &timing)
+void ProcessingThread::measureFrameRate(qint64 receivedMsecs, const FrameTiming &timing)
 {
     if (timing.opening != cameraOpening) {
         cameraOpening = timing.opening;
         frameRate.cameraOpened();
     }
-    frameRate.frameAt(frameClock.elapsed(), timing.cameraMsecs);
+    frameRate.frameAt(receivedMsecs, timing.cameraMsecs);
     measuredFps = frameRate.framesPerSecond();
 }
 
@@ -101,7 +110,7 @@ void ProcessingThread::recordFrame()
         closeAvi();
         return;
     }
-    aviWriter.write(currentFrame);
+    aviWriter.write(currentFrame, frameMsecs);
     if (!recording)
         closeAvi();
 }
@@ -111,17 +120,7 @@ void ProcessingThread::openAvi()
     aviPending = false;
     const QString name = std::exchange(pendingAviName, QString());
     const double fps = recordingFrameRate(pendingFps);
-    bool opened = false;
-    try {
-        // FFmpeg writes Motion-JPEG AVI; when it cannot, no other back end
-        // is worth trying (they would start their own machinery here).
-        opened = aviWriter.open(name.toLocal8Bit().toStdString(), cv::CAP_FFMPEG,
-                                cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), fps,
-                                currentFrame.size(), true);
-    } catch (const cv::Exception &) {
-        opened = false;
-    }
-    if (!opened) {
+    if (!aviWriter.open(name, fps, currentFrame.size())) {
         // Reported as a recording that ended at once and left no file, so
         // that nobody waits for it or lists it.
         aviWriter.release();
@@ -139,6 +138,8 @@ void ProcessingThread::openAvi()
 void ProcessingThread::closeAvi()
 {
     aviWriter.release();
+    if (aviWriter.framesLost() > 0)
+        qDebug() << "lost" << aviWriter.framesLost() << "frames of" << aviFileName;
     recording = false;
     emit captureStatus(aviFileName, 0);
 }

@@ -1,9 +1,11 @@
 #ifndef PROCESSINGTHREAD_H
 #define PROCESSINGTHREAD_H
 
+#include "aviwriter.h"
 #include "enginetypes.h"
 #include "frameratemeter.h"
 #include "frametiming.h"
+#include "recordingclock.h"
 
 #include <QElapsedTimer>
 #include <QImage>
@@ -11,12 +13,12 @@
 #include <QThread>
 #include <atomic>
 #include <opencv2/core.hpp>
-#include <opencv2/videoio.hpp>
 
 class FrameQueue;
 
 // The consumer side of the engine: stamps the frames on request, shows them
-// as images and writes them to the Motion-JPEG AVI file while recording.
+// as images and hands them to the Motion-JPEG AVI file while recording, each
+// at its place on the camera's clock.
 class ProcessingThread : public QThread
 {
     Q_OBJECT
@@ -60,7 +62,7 @@ private:
     bool takeStopRequest();
     void dropFrame(int type);
     void stampDateTime();
-    void measureFrameRate(const FrameTiming &timing);
+    void measureFrameRate(qint64 receivedMsecs, const FrameTiming &timing);
     void recordFrame();
     void openAvi();
     void closeAvi();
@@ -88,8 +90,11 @@ private:
     int pendingFps = 0;
     // The type of the frames being dropped, -1 while frames are shown.
     int droppedType = -1;
-    cv::VideoWriter aviWriter;
+    AviWriter aviWriter;
     cv::Size aviFrameSize;
+    // The current frame's place on the recording's clock.
+    double frameMsecs = 0;
+    RecordingClock recordingClock;
 
     // The times of receipt, for frames without the camera's own. Never
     // restarted, so that the gaps between frames add up to the time they

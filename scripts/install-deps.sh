@@ -9,6 +9,9 @@ packages=(
   libqt5multimedia5-plugins qt5-image-formats-plugins
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
   libopencv-dev
+  # Recordings: libjpeg-turbo encodes the frames, FFmpeg's muxer writes the
+  # AVI file with its OpenDML extension.
+  libturbojpeg0-dev libavformat-dev
   # The picture reader unpacks a PNG's text and checks its chunks with it.
   zlib1g-dev
   libbenchmark-dev

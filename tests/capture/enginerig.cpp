@@ -65,7 +65,7 @@ bool EngineRig::waitUntil(const std::function<bool()> &condition)
 bool EngineRig::drain()
 {
     device->setHeld(true);
-    return waitUntil([this] { return frames.size() == device->framesDelivered(); });
+    return waitUntil([this] { return frames.size() == device->framesRead(); });
 }
 
 void EngineRig::resume()
@@ -92,6 +92,18 @@ bool AviContents::unbroken() const
             return false;
     }
     return !numbers.isEmpty() && numbers.first() >= 0;
+}
+
+AviContents AviContents::pictures() const
+{
+    AviContents collapsed = *this;
+    collapsed.numbers.clear();
+    for (int number : numbers) {
+        if (collapsed.numbers.isEmpty() || collapsed.numbers.last() != number)
+            collapsed.numbers.append(number);
+    }
+    collapsed.frameCount = collapsed.numbers.size();
+    return collapsed;
 }
 
 AviContents readAvi(const QString &path)

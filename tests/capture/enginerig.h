@@ -73,6 +73,8 @@ struct AviContents
 
     // Frames numbered one after the other, without a gap; at least one.
     bool unbroken() const;
+    // The file as its pictures: a picture that lasts several frames once.
+    AviContents pictures() const;
 };
 AviContents readAvi(const QString &path);
 

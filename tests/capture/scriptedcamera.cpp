@@ -6,22 +6,29 @@
 #include <QScopeGuard>
 #include <QThread>
 #include <opencv2/imgproc.hpp>
+#include <tuple>
 
 namespace {
 
 constexpr int cellSize = 8;
 constexpr int numberBits = 16;
 
-cv::Mat baseFrame(const QSize &size)
+// Each picture is made once for a size; the frames copy it.
+cv::Mat cachedPicture(const QSize &size, CameraScript::Picture picture,
+                      cv::Mat (*make)(const QSize &))
 {
     static QMutex cacheMutex;
-    static QMap<QPair<int, int>, cv::Mat> cache;
+    static QMap<std::tuple<int, int, int>, cv::Mat> cache;
     QMutexLocker locker(&cacheMutex);
-    const QPair<int, int> key(size.width(), size.height());
+    const auto key = std::make_tuple(size.width(), size.height(), int(picture));
     auto it = cache.find(key);
-    if (it != cache.end())
-        return *it;
+    if (it == cache.end())
+        it = cache.insert(key, make(size));
+    return *it;
+}
 
+cv::Mat smoothPicture(const QSize &size)
+{
     const int w = size.width();
     const int h = size.height();
     cv::Mat frame(h, w, CV_8UC3);
@@ -43,8 +50,67 @@ cv::Mat baseFrame(const QSize &size)
                    cv::FILLED, cv::LINE_AA);
         cv::circle(frame, centre, unit / 3, cv::Scalar(40, 30, 110), cv::FILLED, cv::LINE_AA);
     }
-    cache.insert(key, frame);
     return frame;
+}
+
+// Room for the stage's drift around a specimen's frame.
+constexpr int driftX = 48;
+constexpr int driftY = 32;
+
+// A stained tissue slide: cells and fibres in two stains over a bright
+// field, fine texture and the sensor's noise. One tile, made once with a
+// fixed seed so that every run sees the same pictures; larger frames repeat
+// it, which costs a JPEG encoder as much as new detail would.
+cv::Mat specimenTile()
+{
+    static const cv::Mat tile = [] {
+        const cv::Size full(640 + driftX, 480 + driftY);
+        cv::RNG rng(0x5eed);
+        // Noise of a given grain, smoothed up to the tile's size.
+        const auto field = [&rng, full](int grain, double spread) {
+            cv::Mat coarse(full.height / grain, full.width / grain, CV_32F);
+            rng.fill(coarse, cv::RNG::NORMAL, 0, spread);
+            cv::Mat smooth;
+            cv::resize(coarse, smooth, full, 0, 0, cv::INTER_CUBIC);
+            return smooth;
+        };
+        const cv::Mat tissue = field(48, 1.0) + field(12, 0.6);
+        const cv::Mat nuclei = field(6, 1.0);
+        const cv::Mat detail = field(2, 10.0);
+        cv::Mat eosin, haematoxylin;
+        cv::threshold(tissue, eosin, -0.2, 1.0, cv::THRESH_TOZERO);
+        cv::min(eosin, 1.0, eosin);
+        cv::threshold(nuclei - 1.2, haematoxylin, 0, 1.0, cv::THRESH_TOZERO);
+        cv::min(haematoxylin * 3, 1.0, haematoxylin);
+        haematoxylin = haematoxylin.mul(eosin);
+
+        std::vector<cv::Mat> channels;
+        const double bright[] = {236, 232, 240};
+        const double pink[] = {-60, -120, -25};
+        const double purple[] = {-70, -150, -130};
+        for (int c = 0; c < 3; ++c) {
+            cv::Mat sensor(full, CV_32F);
+            rng.fill(sensor, cv::RNG::NORMAL, 0, 5.0);
+            channels.push_back(bright[c] + pink[c] * eosin + purple[c] * haematoxylin + detail
+                               + sensor);
+        }
+        cv::Mat merged, bgr;
+        cv::merge(channels, merged);
+        merged.convertTo(bgr, CV_8UC3);
+        return bgr;
+    }();
+    return tile;
+}
+
+// The slide at a size, with room for the drift.
+cv::Mat specimenPicture(const QSize &size)
+{
+    const cv::Mat tile = specimenTile();
+    const int across = (size.width() + driftX + tile.cols - 1) / tile.cols;
+    const int down = (size.height() + driftY + tile.rows - 1) / tile.rows;
+    cv::Mat repeated;
+    cv::repeat(tile, down, across, repeated);
+    return repeated(cv::Rect(0, 0, size.width() + driftX, size.height() + driftY)).clone();
 }
 
 int stripeTop(int rows)
@@ -125,10 +191,16 @@ int ScriptedDevice::framesDelivered() const
     return frames;
 }
 
-int ScriptedDevice::readsUnderWay() const
+int ScriptedDevice::framesRead() const
 {
     QMutexLocker locker(&mutex);
     return reads;
+}
+
+int ScriptedDevice::readsUnderWay() const
+{
+    QMutexLocker locker(&mutex);
+    return readsInProgress;
 }
 
 CameraBench &CameraBench::instance()
@@ -245,31 +317,48 @@ bool ScriptedCamera::read(cv::OutputArray image)
     const std::shared_ptr<ScriptedDevice> reading = device;
     if (reading) {
         QMutexLocker locker(&reading->mutex);
-        ++reading->reads;
+        ++reading->readsInProgress;
     }
     const auto readEnds = qScopeGuard([&reading] {
         if (reading) {
             QMutexLocker locker(&reading->mutex);
-            --reading->reads;
+            --reading->readsInProgress;
         }
     });
     int number = -1;
-    int interval = 0;
-    int type = CV_8UC3;
-    double stampInterval = 0;
+    qint64 waitMs = 0;
+    CameraScript script;
     while (device) {
         QMutexLocker locker(&device->mutex);
         if (device->pluggedIndex < 0 || device->generation != generation)
             break;
         if (!device->held) {
-            const CameraScript &script = device->currentScript;
-            number = device->frames++;
-            interval = readsSinceStart < script.firstReadWaitsMs.size()
-                           ? script.firstReadWaitsMs.at(readsSinceStart)
-                           : script.frameIntervalMs;
+            script = device->currentScript;
+            number = device->frames;
+            if (script.freeRunning && script.frameIntervalMs > 0) {
+                QElapsedTimer &clock = device->sensorClock;
+                if (!clock.isValid())
+                    clock.start();
+                // The next frame the sensor takes from now on.
+                const qint64 now = clock.elapsed();
+                number = std::max<qint64>(number, (now + script.frameIntervalMs - 1)
+                                                      / script.frameIntervalMs);
+                while (script.lostFrames.contains(number))
+                    ++number;
+                waitMs = number * qint64(script.frameIntervalMs) - now;
+            } else {
+                int skipped = 0;
+                while (script.lostFrames.contains(number + skipped))
+                    ++skipped;
+                number += skipped;
+                const int interval = readsSinceStart < script.firstReadWaitsMs.size()
+                                         ? script.firstReadWaitsMs.at(readsSinceStart)
+                                         : script.frameIntervalMs;
+                waitMs = interval + qint64(skipped) * script.frameIntervalMs;
+            }
+            device->frames = number + 1;
+            ++device->reads;
             ++readsSinceStart;
-            type = script.frameType;
-            stampInterval = script.stampIntervalMs;
             break;
         }
         locker.unlock();
@@ -279,9 +368,11 @@ bool ScriptedCamera::read(cv::OutputArray image)
         image.release();
         return false;
     }
-    if (interval > 0)
-        QThread::msleep(static_cast<unsigned long>(interval));
-    scriptedFrame(size, number, type).copyTo(image);
+    if (waitMs > 0)
+        QThread::msleep(static_cast<unsigned long>(waitMs));
+    scriptedFrame(size, number, script.frameType, script.picture).copyTo(image);
+    const double stampInterval =
+        script.stampIntervalMs < 0 ? script.frameIntervalMs : script.stampIntervalMs;
     lastStamp = stampInterval > 0 ? scriptedStamp(number, stampInterval) : 0;
     return true;
 }
@@ -356,9 +447,16 @@ double scriptedStamp(int number, double intervalMs)
     return 3600000.0 + number * intervalMs;
 }
 
-cv::Mat scriptedFrame(const QSize &size, int number)
+cv::Mat scriptedFrame(const QSize &size, int number, CameraScript::Picture picture)
 {
-    cv::Mat frame = baseFrame(size).clone();
+    cv::Mat frame;
+    if (picture == CameraScript::Specimen) {
+        const cv::Rect view((number * 5) % driftX, (number * 3) % driftY, size.width(),
+                            size.height());
+        frame = cachedPicture(size, picture, specimenPicture)(view).clone();
+    } else {
+        frame = cachedPicture(size, picture, smoothPicture).clone();
+    }
     if (frame.cols < cellSize * numberBits || frame.rows < cellSize)
         return frame;
     const int top = stripeTop(frame.rows);
@@ -369,9 +467,9 @@ cv::Mat scriptedFrame(const QSize &size, int number)
     return frame;
 }
 
-cv::Mat scriptedFrame(const QSize &size, int number, int type)
+cv::Mat scriptedFrame(const QSize &size, int number, int type, CameraScript::Picture picture)
 {
-    const cv::Mat bgr = scriptedFrame(size, number);
+    const cv::Mat bgr = scriptedFrame(size, number, picture);
     cv::Mat channels;
     switch (CV_MAT_CN(type)) {
     case 1:

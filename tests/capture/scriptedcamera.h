@@ -1,6 +1,7 @@
 #ifndef SCRIPTEDCAMERA_H
 #define SCRIPTEDCAMERA_H
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QMap>
 #include <QMutex>
@@ -15,6 +16,10 @@ struct CameraScript
     // Calls that throw a cv::Exception, as OpenCV does for a failing driver.
     enum Call { Open = 1, Read = 2, Set = 4, Get = 8 };
 
+    // What the frames show: the smooth picture compresses to a tenth of what
+    // a real specimen's fine detail and sensor noise make.
+    enum Picture { Smooth, Specimen };
+
     QSize defaultSize{640, 480};   // delivered after open and after a refused size
     QVector<QSize> sizes;          // further sizes it grants when asked
     bool opens = true;             // false: open() fails
@@ -24,8 +29,17 @@ struct CameraScript
     // that follows a camera's start.
     QVector<int> firstReadWaitsMs;
     // The camera's own times of its frames (CAP_PROP_POS_MSEC), this far
-    // apart by their numbers; 0: it gives none, as some back ends do.
-    double stampIntervalMs = 0;
+    // apart by their numbers: by default frameIntervalMs, as a driver's
+    // clock; 0: it gives none, as some back ends do.
+    double stampIntervalMs = -1;
+    // A sensor that takes frames on its own clock, frameIntervalMs apart,
+    // whether they are read or not: a read waits for the next one due, and
+    // those a slow reader missed are gone, as a driver drops them.
+    bool freeRunning = false;
+    // Frames the camera drops itself: their numbers and times pass without
+    // them.
+    QVector<int> lostFrames;
+    Picture picture = Smooth;
     int throwsFrom = 0;            // Call flags
     // The OpenCV type of the frames: the BGR picture as grey, BGRA or its
     // first two channels, with 16-bit samples 257 times the 8-bit ones.
@@ -53,6 +67,7 @@ public:
     double lastFourcc() const;
     int lastApiPreference() const;
     int framesDelivered() const;   // the next frame gets this number
+    int framesRead() const;        // less the frames the camera dropped
     int readsUnderWay() const;     // reads begun and not yet returned
 
 private:
@@ -70,7 +85,10 @@ private:
     int apiPreference = -1;
     int frames = 0;
     int reads = 0;
+    int readsInProgress = 0;
     bool held = false;
+    // The free-running sensor's clock, started by its first read.
+    QElapsedTimer sensorClock;
 };
 
 // The process-wide set of plugged simulated cameras, by device index.
@@ -132,12 +150,14 @@ private:
 // as a driver's would be.
 double scriptedStamp(int number, double intervalMs);
 
-// The content of frame `number` at `size`: a smooth, microscope-like BGR
-// picture with the number written as black and white 8x8 cells along the
-// bottom (16 bits, least significant first; at least 128 pixels wide).
-cv::Mat scriptedFrame(const QSize &size, int number);
+// The content of frame `number` at `size`: a microscope-like BGR picture
+// with the number written as black and white 8x8 cells along the bottom (16
+// bits, least significant first; at least 128 pixels wide). A specimen's
+// picture drifts a little from frame to frame, as a stage does.
+cv::Mat scriptedFrame(const QSize &size, int number,
+                      CameraScript::Picture picture = CameraScript::Smooth);
 // The same frame as a camera delivering frames of `type` would.
-cv::Mat scriptedFrame(const QSize &size, int number, int type);
+cv::Mat scriptedFrame(const QSize &size, int number, int type, CameraScript::Picture picture);
 // Reads the number back (also from a Motion-JPEG round trip); -1 when the
 // picture is too small to carry it.
 int frameNumber(const cv::Mat &bgr);

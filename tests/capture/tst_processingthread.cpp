@@ -81,6 +81,15 @@ int settledIndex(EngineRig &rig)
 
 constexpr int mjpg = 0x47504A4D;
 
+// Taken closer together than a file's frames last, so that each frame takes
+// the place after the one before, however long the turns take.
+FrameTiming closeTogether(int number)
+{
+    FrameTiming timing;
+    timing.cameraMsecs = scriptedStamp(number, 1);
+    return timing;
+}
+
 // The loop's turns, run here one by one without the thread.
 class Turns : public ProcessingThread
 {
@@ -144,6 +153,7 @@ private slots:
     void frameRateOfTheCameraTimes_data();
     void frameRateOfTheCameraTimes();
     void stopWritesExactlyOneMoreFrame();
+    void fileLastsAsLongAsTheRecording();
     void secondStartClosesFirstFile();
     void writerThatDoesNotOpen_data();
     void writerThatDoesNotOpen();
@@ -224,6 +234,8 @@ void TestProcessingThread::recordingFrameRate()
     QFETCH(double, expected);
     CameraScript script;
     script.defaultSize = size;
+    // Without the camera's times the rate is the loop's own pace.
+    script.stampIntervalMs = 0;
     EngineRig rig(script);
     QTemporaryDir dir;
     const QString name = dir.filePath("rate.avi");
@@ -385,6 +397,46 @@ void TestProcessingThread::stopWritesExactlyOneMoreFrame()
     QCOMPARE(avi.fourcc, mjpg);
 }
 
+// A 15 fps camera that drops frames itself: each one's place shows the
+// picture before it, so that the file lasts as long as the camera took.
+void TestProcessingThread::fileLastsAsLongAsTheRecording()
+{
+    CameraScript script = smallCamera();
+    script.stampIntervalMs = 1000.0 / 15;
+    for (int n = 0; n < 5000; ++n) {
+        if (n % 5 == 3 || n % 7 == 5)
+            script.lostFrames.append(n);
+    }
+    EngineRig rig(script);
+    QTemporaryDir dir;
+    const QString name = dir.filePath("lossy camera.avi");
+    rig.start();
+    const EngineRig::Span span = rig.record(name, 20);
+    QVERIFY(span.first >= 0);
+    rig.processing()->stopAvi();
+    rig.resume();
+    QTRY_COMPARE_WITH_TIMEOUT(rig.statuses.size(), 2, 10000);
+    rig.stop();
+
+    // The frames shown from the start on, and the one after the stop.
+    QVector<int> taken;
+    for (const QImage &image : qAsConst(rig.frames)) {
+        const int number = frameNumber(image);
+        if (number >= span.first && (taken.isEmpty() || taken.last() < span.end))
+            taken.append(number);
+    }
+    const AviContents avi = readAvi(name);
+    QCOMPARE(avi.pictures().numbers, taken);
+    QVERIFY(avi.frameCount > taken.size());
+    // From the first frame's time to the last one's, and its interval.
+    const double interval = 1000.0 / avi.fps;
+    const double recorded = scriptedStamp(taken.last(), script.stampIntervalMs)
+                            - scriptedStamp(taken.first(), script.stampIntervalMs) + interval;
+    const double length = avi.frameCount * interval;
+    QVERIFY2(std::abs(length - recorded) <= interval,
+             qPrintable(QString("%1 ms for %2 ms").arg(length).arg(recorded)));
+}
+
 void TestProcessingThread::secondStartClosesFirstFile()
 {
     EngineRig rig(smallCamera());
@@ -474,12 +526,12 @@ void TestProcessingThread::fileOpensAtTheSizeOfItsFirstFrame()
     QTemporaryDir dir;
     const QString name = dir.filePath("resized.avi");
     for (int n = 0; n < 3; ++n)
-        turns.processFrame(scriptedFrame(QSize(320, 240), n));
+        turns.processFrame(scriptedFrame(QSize(320, 240), n), closeTogether(n));
     turns.startAvi(name);
     for (int n = 3; n < 7; ++n)
-        turns.processFrame(scriptedFrame(QSize(160, 120), n));
+        turns.processFrame(scriptedFrame(QSize(160, 120), n), closeTogether(n));
     turns.stopAvi();
-    turns.processFrame(scriptedFrame(QSize(160, 120), 7));
+    turns.processFrame(scriptedFrame(QSize(160, 120), 7), closeTogether(7));
 
     QCOMPARE(statuses.size(), 2);
     QCOMPARE(statuses.at(0), QVariantList({name, 1}));
@@ -568,7 +620,8 @@ void TestProcessingThread::replugAtTheSameSizeKeepsTheFile()
     QCOMPARE(avi.size, QSize(320, 240));
     QVERIFY(avi.numbers.first() < beforeGap);
     QVERIFY(avi.numbers.last() >= beforeGap + 5);
-    QVERIFY(avi.unbroken());
+    // The camera's absence lasts in the file as its last picture.
+    QVERIFY(avi.pictures().unbroken());
 }
 
 void TestProcessingThread::oddFrames_data()

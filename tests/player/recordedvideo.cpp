@@ -27,12 +27,19 @@ public:
 bool recordVideo(const QString &path, int frames, QSize size)
 {
     RecordingTurns turns(nullptr, size.width(), size.height());
+    // Camera times closer together than the file's frames: each frame takes
+    // the next place, however long the turns take.
+    const auto taken = [](int n) {
+        FrameTiming timing;
+        timing.cameraMsecs = scriptedStamp(n, 1);
+        return timing;
+    };
     turns.startAvi(path);
     for (int n = 0; n < frames - 1; ++n)
-        turns.processFrame(scriptedFrame(size, n));
+        turns.processFrame(scriptedFrame(size, n), taken(n));
     // The turn after the stop writes the last frame and closes the file.
     turns.stopAvi();
-    turns.processFrame(scriptedFrame(size, frames - 1));
+    turns.processFrame(scriptedFrame(size, frames - 1), taken(frames - 1));
     return QFileInfo(path).size() > 0;
 }
 

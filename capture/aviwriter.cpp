@@ -1,0 +1,314 @@
+#include "aviwriter.h"
+
+#include <QDebug>
+#include <QFile>
+#include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <turbojpeg.h>
+
+extern "C" {
+#include <libavcodec/packet.h>
+#include <libavformat/avformat.h>
+#include <libavutil/mathematics.h>
+}
+
+namespace {
+
+constexpr double repeatMsecs = 10000;
+
+struct FormatContextDeleter
+{
+    void operator()(AVFormatContext *context) const
+    {
+        if (context->pb)
+            avio_closep(&context->pb);
+        avformat_free_context(context);
+    }
+};
+using FormatContext = std::unique_ptr<AVFormatContext, FormatContextDeleter>;
+
+struct PacketDeleter
+{
+    void operator()(AVPacket *packet) const { av_packet_free(&packet); }
+};
+using Packet = std::unique_ptr<AVPacket, PacketDeleter>;
+
+struct CompressorDeleter
+{
+    void operator()(void *handle) const { tjDestroy(handle); }
+};
+using Compressor = std::unique_ptr<void, CompressorDeleter>;
+
+// The file, made with the file protocol alone: a name with a colon in it
+// is a file name here, never a protocol's address.
+FormatContext createFile(const QString &path, double fps, const cv::Size &size,
+                         AVRational *frameInterval)
+{
+    AVFormatContext *raw = nullptr;
+    if (avformat_alloc_output_context2(&raw, nullptr, "avi", nullptr) < 0 || !raw)
+        return nullptr;
+    FormatContext context(raw);
+    AVStream *stream = avformat_new_stream(context.get(), nullptr);
+    if (!stream)
+        return nullptr;
+    const AVRational rate = av_d2q(fps, 100000);
+    *frameInterval = av_inv_q(rate);
+    stream->time_base = *frameInterval;
+    stream->avg_frame_rate = rate;
+    stream->r_frame_rate = rate;
+    AVCodecParameters *codec = stream->codecpar;
+    codec->codec_type = AVMEDIA_TYPE_VIDEO;
+    codec->codec_id = AV_CODEC_ID_MJPEG;
+    codec->codec_tag = MKTAG('M', 'J', 'P', 'G');
+    codec->width = size.width;
+    codec->height = size.height;
+    codec->format = AV_PIX_FMT_YUVJ420P;
+    codec->bits_per_coded_sample = 24;
+    const QByteArray url = "file:" + path.toLocal8Bit();
+    if (avio_open(&context->pb, url.constData(), AVIO_FLAG_WRITE) < 0)
+        return nullptr;
+    if (avformat_write_header(context.get(), nullptr) < 0) {
+        avio_closep(&context->pb);
+        QFile::remove(path);
+        return nullptr;
+    }
+    return context;
+}
+
+} // namespace
+
+class AviWriter::File
+{
+public:
+    File(FormatContext context, AVRational frameInterval, const cv::Size &size, qint64 capacity)
+        : context(std::move(context)), frameInterval(frameInterval),
+          interval(1000.0 * av_q2d(frameInterval)), longestGap(std::llround(repeatMsecs / interval)),
+          size(size), capacity(capacity),
+          worker([this] { encodeAll(); })
+    {
+    }
+
+    ~File()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            closing = true;
+        }
+        wake.notify_all();
+        worker.join();
+        // The index; a file that failed to write keeps what it has.
+        if (!failed)
+            av_write_trailer(context.get());
+    }
+
+    bool add(const cv::Mat &frame, double msecs)
+    {
+        if (frame.size() != size || frame.type() != CV_8UC3)
+            return false;
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!started) {
+            origin = msecs;
+            started = true;
+        }
+        const qint64 place = std::llround((msecs - origin) / interval);
+        lastPlace = std::max(place, lastPlace + 1);
+        const qint64 bytes = static_cast<qint64>(frame.total() * frame.elemSize());
+        if (!jobs.empty() && queuedBytes + bytes > capacity) {
+            ++lost;
+            return false;
+        }
+        queuedBytes += bytes;
+        jobs.push_back(Job{frame, lastPlace});
+        wake.notify_one();
+        return true;
+    }
+
+    int pending() const
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return static_cast<int>(jobs.size());
+    }
+
+    int framesLost() const
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return lost;
+    }
+
+private:
+    struct Job
+    {
+        cv::Mat frame;
+        qint64 place;
+    };
+
+    // In order, one frame at a time; a frame leaves the queue once written,
+    // so that the queue's bound counts the one in hand too.
+    void encodeAll()
+    {
+        Compressor compressor(tjInitCompress());
+        for (;;) {
+            Job job;
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                wake.wait(lock, [this] { return closing || !jobs.empty(); });
+                if (jobs.empty()) {
+                    // The places of the last frames lost are the file's too.
+                    const qint64 end = lastPlace - shift;
+                    lock.unlock();
+                    if (!failed)
+                        repeatUpTo(std::min(end, written + longestGap) + 1);
+                    return;
+                }
+                job = jobs.front();
+            }
+            if (!failed && !writeFrame(compressor.get(), job)) {
+                failed = true;
+                qDebug() << "can not write video file" << context->url;
+            }
+            std::lock_guard<std::mutex> lock(mutex);
+            queuedBytes -= static_cast<qint64>(job.frame.total() * job.frame.elemSize());
+            jobs.pop_front();
+        }
+    }
+
+    bool writeFrame(void *compressor, const Job &job)
+    {
+        if (!compressor)
+            return false;
+        const int width = job.frame.cols;
+        const int height = job.frame.rows;
+        const unsigned long bound = tjBufSize(width, height, TJSAMP_420);
+        Packet packet(av_packet_alloc());
+        if (!packet || av_new_packet(packet.get(), static_cast<int>(bound)) < 0)
+            return false;
+        unsigned char *data = packet->data;
+        unsigned long bytes = bound;
+        if (tjCompress2(compressor, job.frame.data, width, static_cast<int>(job.frame.step), height,
+                        TJPF_BGR, &data, &bytes, TJSAMP_420, jpegQuality, TJFLAG_NOREALLOC)
+            != 0)
+            return false;
+        av_shrink_packet(packet.get(), static_cast<int>(bytes));
+        packet->stream_index = 0;
+        packet->duration = 1;
+        packet->flags |= AV_PKT_FLAG_KEY;
+        // The places of lost frames show the picture before them: its bytes
+        // again, which every reader takes as a frame (an empty chunk, some
+        // skip). Over a long gap, as when the camera was gone for a while,
+        // the file holds the picture no longer than repeatMsecs and goes on
+        // from there.
+        qint64 place = job.place - shift;
+        if (place - written - 1 > longestGap) {
+            shift += place - written - 1 - longestGap;
+            place = written + 1 + longestGap;
+        }
+        if (!repeatUpTo(place) || !writePacket(packet.get(), place))
+            return false;
+        previous = std::move(packet);
+        return true;
+    }
+
+    // The last picture written, at every place before `place`.
+    bool repeatUpTo(qint64 place)
+    {
+        while (previous && written + 1 < place) {
+            if (!writePacket(previous.get(), written + 1))
+                return false;
+        }
+        return true;
+    }
+
+    // The packet at a place; it keeps its own timing.
+    bool writePacket(const AVPacket *source, qint64 place)
+    {
+        Packet packet(av_packet_clone(source));
+        if (!packet)
+            return false;
+        packet->pts = packet->dts = place;
+        av_packet_rescale_ts(packet.get(), frameInterval, context->streams[0]->time_base);
+        if (av_write_frame(context.get(), packet.get()) < 0)
+            return false;
+        written = place;
+        return true;
+    }
+
+    FormatContext context;
+    const AVRational frameInterval;
+    const double interval;
+    const qint64 longestGap;
+    const cv::Size size;
+    const qint64 capacity;
+
+    mutable std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<Job> jobs;
+    qint64 queuedBytes = 0;
+    bool closing = false;
+    bool started = false;
+    double origin = 0;
+    qint64 lastPlace = -1;
+    int lost = 0;
+    // Touched by the worker alone until it has ended.
+    bool failed = false;
+    Packet previous;
+    qint64 written = -1;
+    // Places left out after long gaps.
+    qint64 shift = 0;
+
+    std::thread worker;
+};
+
+AviWriter::AviWriter(qint64 queueBytes)
+    : capacity(queueBytes)
+{
+}
+
+AviWriter::~AviWriter()
+{
+    release();
+}
+
+bool AviWriter::open(const QString &path, double fps, const cv::Size &size)
+{
+    release();
+    lost = 0;
+    if (!(fps > 0) || size.width <= 0 || size.height <= 0)
+        return false;
+    AVRational frameInterval{1, 1};
+    FormatContext context = createFile(path, fps, size, &frameInterval);
+    if (!context)
+        return false;
+    file = std::make_unique<File>(std::move(context), frameInterval, size, capacity);
+    return true;
+}
+
+bool AviWriter::isOpened() const
+{
+    return file != nullptr;
+}
+
+bool AviWriter::write(const cv::Mat &frame, double msecs)
+{
+    return file && file->add(frame, msecs);
+}
+
+void AviWriter::release()
+{
+    if (!file)
+        return;
+    lost = file->framesLost();
+    file.reset();
+}
+
+int AviWriter::framesLost() const
+{
+    return file ? file->framesLost() : lost;
+}
+
+int AviWriter::pendingFrames() const
+{
+    return file ? file->pending() : 0;
+}

@@ -1,0 +1,55 @@
+#ifndef AVIWRITER_H
+#define AVIWRITER_H
+
+#include <QString>
+#include <QtGlobal>
+#include <memory>
+#include <opencv2/core.hpp>
+
+// Writes BGR frames to a Motion-JPEG AVI file, each at its place on the
+// recording's clock. Encoding and writing run in a thread of their own, so
+// that handing a frame over costs the caller next to nothing; the frames
+// waiting there are bounded, and one that finds no room is lost but keeps
+// its place: the picture before it shows through its interval.
+class AviWriter
+{
+public:
+    // The quality that keeps a specimen's detail at least as well as
+    // OpenCV's own writer did (measured by PSNR on specimen frames).
+    static constexpr int jpegQuality = 85;
+    // Four frames at 2592x1944, more of smaller ones.
+    static constexpr qint64 defaultQueueBytes = 64 << 20;
+
+    // Frames wait for the encoder up to queueBytes of pixels; one frame
+    // always finds room in an empty queue.
+    explicit AviWriter(qint64 queueBytes = defaultQueueBytes);
+    ~AviWriter();
+    AviWriter(const AviWriter &) = delete;
+    AviWriter &operator=(const AviWriter &) = delete;
+
+    // A file already open is finished first. False when the file cannot be
+    // made; nothing is left behind then.
+    bool open(const QString &path, double fps, const cv::Size &size);
+    bool isOpened() const;
+    // The frame (8-bit BGR of the file's size, its pixels left unchanged
+    // from here on) taken at msecs of the recording's clock. The first frame
+    // starts the file's timeline; a frame whose place is taken goes to the
+    // next one. False when the frame was lost for want of room.
+    bool write(const cv::Mat &frame, double msecs);
+    // Writes every frame still waiting, then the index, and closes the file.
+    void release();
+
+    // Of the file open now, or of the last one.
+    int framesLost() const;
+    // Frames handed over and not yet written.
+    int pendingFrames() const;
+
+private:
+    class File;
+
+    const qint64 capacity;
+    std::unique_ptr<File> file;
+    int lost = 0;
+};
+
+#endif
