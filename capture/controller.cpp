@@ -25,7 +25,10 @@ Controller::~Controller()
 
 void Controller::start()
 {
-    capture->start(QThread::IdlePriority);
+    // Below the others, but not Linux's idle class, which Qt maps the idle
+    // priority to: a thread there gets almost no time on a busy machine, and
+    // every frame it does not read in time is lost.
+    capture->start(QThread::LowestPriority);
     processing->start(QThread::InheritPriority);
 }
 

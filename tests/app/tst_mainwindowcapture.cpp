@@ -67,7 +67,8 @@ QString defaultFolder(const QString &name)
 // The frame numbers of the file; empty when they have a gap.
 QVector<int> unbrokenFrames(const QString &path)
 {
-    const AviContents avi = readAvi(path);
+    // A picture may stand for several frames of the file: the time it lasted.
+    const AviContents avi = readAvi(path).pictures();
     return avi.unbroken() ? avi.numbers : QVector<int>();
 }
 
