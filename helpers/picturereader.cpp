@@ -1,6 +1,6 @@
 #include "picturereader.h"
 
-#include "magnification.h"
+#include "dotspermetre.h"
 
 #include <QFileInfo>
 #include <QIODevice>

@@ -1,7 +1,7 @@
 #include "allocationwatch.h"
 #include "damagedpictures.h"
+#include "dotspermetre.h"
 #include "filesizelimit.h"
-#include "magnification.h"
 #include "namedpipe.h"
 #include "picturereader.h"
 #include "pictureresolution.h"

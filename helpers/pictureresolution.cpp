@@ -1,12 +1,13 @@
 #include "pictureresolution.h"
 
+#include "dotspermetre.h"
 #include "imagefile.h"
-#include "magnification.h"
 #include "picturereader.h"
 #include "wholefile.h"
 
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>
 
