@@ -37,9 +37,10 @@ constexpr qint64 largestTextBytes = 4 * 1024 * 1024;
 // them in a list that costs more with every one.
 constexpr int mostJpegMarkers = 4000;
 // The decoder goes through every block of a scan's components for every
-// scan, data or not: a real picture of the largest size costs about ten
-// million of these, and this many take well under a second.
-constexpr qint64 mostJpegScanBlocks = 100'000'000;
+// scan, data or not, at about 7 ns a block: a real progressive picture of
+// the largest size read here takes some 7 million, and this many less than
+// half a second.
+constexpr qint64 mostJpegScanBlocks = 50'000'000;
 
 // The dots per metre of a JFIF density in dots per inch (unit 1) or per
 // centimetre (unit 2), to the nearest as it is: 96 dpi are 3780, where Qt's

@@ -112,8 +112,10 @@ void TestPictureReader::reading_data()
                                                         << "file" << QByteArray("jpeg");
     QTest::newRow("progressive jpeg declaring 8500 x 8500")
         << progressiveJpegDeclaring(QSize(8500, 8500)) << "file" << none;
-    QTest::newRow("progressive jpeg declaring 4000 x 4000, 3990 scans more")
-        << progressiveJpegDeclaring(QSize(4000, 4000), 3990) << "file" << none;
+    QTest::newRow("progressive jpeg declaring 4000 x 4000, 3900 scans more")
+        << progressiveJpegDeclaring(QSize(4000, 4000), 3900) << "file" << none;
+    QTest::newRow("progressive jpeg declaring 4000 x 4000, 300 scans more")
+        << progressiveJpegDeclaring(QSize(4000, 4000), 300) << "file" << none;
 
     // The decoder holds a whole tile.
     QTest::newRow("tiff") << tiffMade({}) << "file" << QByteArray("tiff");
