@@ -6,6 +6,8 @@
 #include <QIODevice>
 #include <QPixelFormat>
 
+#include <cstring>
+
 namespace {
 
 // The most bits a pixel of the formats read here decodes to, for a format
@@ -68,7 +70,12 @@ void PictureReader::inspect(QIODevice *device)
         return;
     detectedFormat = kind->format;
     declaredSize = reader.size();
-    readable = isWithinBounds(declaredSize, reader.imageFormat(), structure.decoderBytes);
+    // A damaged header may leave a decoder telling a format that is none,
+    // or no value of the type at all: taken as a number, never loaded as one.
+    const QImage::Format told = reader.imageFormat();
+    int format = 0;
+    std::memcpy(&format, &told, sizeof format);
+    readable = withinBounds(declaredSize, format, structure.decoderBytes);
     tooLarge = !readable && declaredSize.isValid();
 }
 
@@ -106,9 +113,13 @@ QImage PictureReader::readScaledToWidth(int width)
 
 bool PictureReader::isWithinBounds(QSize size, QImage::Format format, qint64 decoderBytes)
 {
-    // A damaged header may leave a decoder telling a format that is none.
+    return withinBounds(size, int(format), decoderBytes);
+}
+
+bool PictureReader::withinBounds(QSize size, int format, qint64 decoderBytes)
+{
     const bool known = format > QImage::Format_Invalid && format < QImage::NImageFormats;
-    const int bits = known ? qMax(int(QImage::toPixelFormat(format).bitsPerPixel()), fewestPixelBits)
+    const int bits = known ? qMax(int(QImage::toPixelFormat(QImage::Format(format)).bitsPerPixel()), fewestPixelBits)
                            : largestPixelBits;
     const qint64 lineBytes = qint64(size.width()) * bits / 8;
     return size.width() > 0 && size.height() > 0 && size.width() <= largestSide

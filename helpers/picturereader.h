@@ -69,6 +69,7 @@ public:
 private:
     void inspect(QIODevice *device);
     QImage withResolution(QImage image) const;
+    static bool withinBounds(QSize size, int format, qint64 decoderBytes);
 
     QFile file;
     QImageReader reader;

@@ -54,15 +54,17 @@ bool hasJfifHeader(const QByteArray &bytes)
 }
 
 // A decoder may take the density from elsewhere (a later JFIF segment, a
-// second pHYs), or not decode the file at all; only the picture as the
-// program reads it tells.
-bool readsWithDensity(const QByteArray &file, int dotsPerMetre)
+// second pHYs), or not decode the file at all, and a crafted file may keep
+// pixels where the header's fields are; only the picture as the program
+// reads it tells. Given the pixels, they must be the same.
+bool readsWithDensity(const QByteArray &file, int dotsPerMetre, const QImage &pixels = QImage())
 {
     QBuffer buffer;
     buffer.setData(file);
     buffer.open(QIODevice::ReadOnly);
     const QImage image = PictureReader(&buffer).read();
-    return !image.isNull() && image.dotsPerMeterX() == dotsPerMetre && image.dotsPerMeterY() == dotsPerMetre;
+    return !image.isNull() && image.dotsPerMeterX() == dotsPerMetre && image.dotsPerMeterY() == dotsPerMetre
+           && (pixels.isNull() || image == pixels);
 }
 
 void putDensity(QByteArray *bytes, JpegDensity density)
@@ -134,7 +136,7 @@ bool PictureResolution::write(const QString &path, float pixelsPerMetre, bool ca
     const std::optional<int> dots = dotsPerMetre(pixelsPerMetre, calibrated);
     if (!dots)
         return false;
-    const PictureReader reader(path);
+    PictureReader reader(path);
     // A file of several pages is left to the programs that made it.
     if (!reader.canRead() || reader.hasMorePictures())
         return false;
@@ -146,18 +148,25 @@ bool PictureResolution::write(const QString &path, float pixelsPerMetre, bool ca
 
     int wanted = *dots;
     std::optional<QByteArray> changed;
+    // A JPEG's compressed data stay behind its header; in the others the
+    // fields are where the file says.
+    QImage pixels;
     if (reader.format() == "jpeg") {
         const std::optional<JpegDensity> density = jpegDensity(*dots, calibrated);
         changed = density ? withDensity(bytes, *density) : std::nullopt;
         wanted = density ? density->dotsPerMetre() : 0;
-    } else if (reader.format() == "png") {
-        changed = DensityFields::png(bytes, *dots);
-    } else if (reader.format() == "bmp") {
-        changed = DensityFields::bmp(bytes, *dots);
-    } else if (reader.format() == "tiff") {
-        changed = DensityFields::tiff(bytes, *dots);
+    } else {
+        pixels = reader.read();
+        if (pixels.isNull())
+            return false;
+        if (reader.format() == "png")
+            changed = DensityFields::png(bytes, *dots);
+        else if (reader.format() == "bmp")
+            changed = DensityFields::bmp(bytes, *dots);
+        else if (reader.format() == "tiff")
+            changed = DensityFields::tiff(bytes, *dots);
     }
-    return changed && readsWithDensity(*changed, wanted) && replaceFileWhole(path, *changed);
+    return changed && readsWithDensity(*changed, wanted, pixels) && replaceFileWhole(path, *changed);
 }
 
 bool PictureResolution::save(const QImage &image, const QString &path, int quality, QString *error)

@@ -53,6 +53,15 @@ void TestPictureReader::reading_data()
     QTest::newRow("jpeg segment shorter than its length") << jpegWithFirstSegmentLength(1) << "file"
                                                           << none;
     QTest::newRow("jpeg cut before its scan") << jpeg().left(100) << "file" << none;
+    // Its decoder tells an image format that is no value of the type.
+    QTest::newRow("jpeg of a damaged frame, found by fuzzing")
+        << QByteArray::fromBase64(
+                                    "/9j/4AAQSkZJRgABAQAAAQABAAD/2wBDAAMCAgICAgMCAgIBHgMDAwMEBgQEBAQECAYGBQYJCAoKCQgJCQoMDwwKCw4LCQkN"
+                                    "EQ0ODxAQERAKDBITEt7e3t7e3t7e3t7e3gKxYsWLFixYsWLFixYsWLFixYsWLFixYsWLFixYsWLFixYsWLFixYsWLFj/xAAV"
+                                    "EAEBAAAAAAAAAAAAAAAAAAAAMf/aAAgBAQAGPwKqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqr/xAAUEAEAAAAAAAAAAAAAAAAA"
+                                    "AABQ/9oACAEBAAE/IUKqqqqoAAAAAqqqqqv/2gAIAQEAAAAQAAAA/wD/AP8A/8QAFxAAAwEAAAAAAAAAAAAAAAAAABHw8f/a"
+                                    "AAgBAQABPxCWSyWSyWSyWSxtjbG2NsbY2xtjbLZbLZbLZbLZbLZbLZbLZbLZbE2JsTYmxNibE2Jslkslkslkslks/9k=")
+        << "file" << none;
     QTest::newRow("png text claiming 2 GB") << pngWithTextClaiming(0x7FFFFFFF) << "file" << none;
     QTest::newRow("png text past the end") << pngWithTextClaiming(5000) << "file" << none;
     QTest::newRow("png cut in its image data") << png().left(png().size() - 20) << "file" << none;

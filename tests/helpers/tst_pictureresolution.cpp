@@ -235,8 +235,13 @@ void TestPictureResolution::nothingToWriteInto_data()
     damaged::TiffLayout pages;
     pages.pages = 2;
     QTest::newRow("tiff of two pages") << damaged::tiffMade(pages);
-    // Its core header holds no pixels per metre.
     using damaged::littleEndian;
+    // Its pixels begin in the header, where the first directory's place is.
+    QByteArray pixelsInHeader = damaged::tiffMade({});
+    const QByteArray stripAt8 = damaged::littleEndian16(273) + damaged::littleEndian16(4) + littleEndian(1) + littleEndian(8);
+    QTest::newRow("tiff whose pixels hold its header")
+        << pixelsInHeader.replace(stripAt8, stripAt8.left(8) + littleEndian(4));
+    // Its core header holds no pixels per metre.
     QTest::newRow("bmp with a core header")
         << "BM" + littleEndian(14 + 12 + 16) + littleEndian(0) + littleEndian(26) + littleEndian(12)
                + QByteArray::fromHex("0200020001001800") + QByteArray(16, char(0x40));
