@@ -86,7 +86,7 @@ void readJfif(const QByteArray &data, PictureStructure *found)
 class Frame
 {
 public:
-    explicit Frame(int code, const QByteArray &data)
+    Frame(int code, const QByteArray &data)
         : progressive(isProgressive(code))
     {
         if (data.size() < 6)
@@ -175,7 +175,7 @@ PictureStructure PictureStructures::jpeg(QIODevice &device)
     bool scanned = false;
     bool inScan = false;
     std::optional<Frame> frame;
-    qint64 scanBlocks = 0;
+    qint64 blocksScanned = 0;
     for (int markers = 0;; ++markers) {
         const int code = nextMarker(in, inScan);
         if (code < 0 || code == endOfImage) {
@@ -213,8 +213,8 @@ PictureStructure PictureStructures::jpeg(QIODevice &device)
             }
             if (frame && !scanned)
                 found.decoderBytes = frame->coefficientBytes(segment);
-            scanBlocks += frame ? frame->scanBlocks(segment) : 0;
-            if (scanBlocks > mostJpegScanBlocks)
+            blocksScanned += frame ? frame->scanBlocks(segment) : 0;
+            if (blocksScanned > mostJpegScanBlocks)
                 return {};
         } else {
             in.skip(data);
