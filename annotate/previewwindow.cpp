@@ -591,7 +591,8 @@ void PreviewWindow::setScaleValue(int value)
 
 void PreviewWindow::showPicture(const QString &path)
 {
-    const QImage image = PictureReader(path).read();
+    PictureReader reader(path);
+    const QImage image = reader.read();
     const QPixmap pixmap = QPixmap::fromImage(image);
     pictureReadable = !pixmap.isNull();
 
@@ -613,9 +614,16 @@ void PreviewWindow::showPicture(const QString &path)
     copyAction->setEnabled(pictureReadable);
     copyFileAction->setEnabled(QFileInfo(path).isFile());
     view->setInteractive(pictureReadable);
-    pictureNotice->setText(pictureReadable ? QString()
-                                           : tr("The picture %1 cannot be read.")
-                                                 .arg(QDir::toNativeSeparators(path)));
+    const QString shownPath = QDir::toNativeSeparators(path);
+    if (pictureReadable)
+        pictureNotice->clear();
+    else if (reader.isTooLarge())
+        pictureNotice->setText(tr("The picture %1 is too large to be shown: %2 x %3 pixels.")
+                                   .arg(shownPath)
+                                   .arg(reader.size().width())
+                                   .arg(reader.size().height()));
+    else
+        pictureNotice->setText(tr("The picture %1 cannot be read.").arg(shownPath));
 }
 
 void PreviewWindow::MagnificationChanged(float mag)

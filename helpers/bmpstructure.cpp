@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QIODevice>
 
+#include <utility>
+
 namespace {
 
 // The file header, then the size of the information header that follows.
@@ -33,8 +35,11 @@ PictureStructure PictureStructures::bmp(QIODevice &device)
     PictureStructure found;
     found.sound = true;
     if (header.size() == pixelsPerMetreAt + 8 && littleEndian32(header, fileHeader) >= windowsHeader) {
-        found.storesResolutionX = littleEndian32(header, pixelsPerMetreAt) != 0;
-        found.storesResolutionY = littleEndian32(header, pixelsPerMetreAt + 4) != 0;
+        for (auto [at, axis] : {std::pair(pixelsPerMetreAt, &found.dotsPerMetreX),
+                                std::pair(pixelsPerMetreAt + 4, &found.dotsPerMetreY)}) {
+            if (const qint32 value = littleEndian32(header, at))
+                *axis = value;
+        }
     }
     return found;
 }

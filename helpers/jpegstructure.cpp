@@ -3,6 +3,9 @@
 
 #include <QByteArray>
 #include <QIODevice>
+#include <QVector>
+
+#include <cmath>
 
 namespace {
 
@@ -17,6 +20,20 @@ constexpr int lastRestart = 0xD7;
 // the header: "JFIF\0", version, unit and the two densities.
 constexpr int jfifHeader = 14;
 constexpr int unitAt = 7;
+// A JPEG's coefficients are 2 bytes each, 64 to a block.
+constexpr qint64 blockBytes = 2 * 64;
+
+bool isFrame(int code)
+{
+    // Every start of frame but the Huffman and arithmetic tables and the
+    // reserved extension.
+    return code >= 0xC0 && code <= 0xCF && code != 0xC4 && code != 0xC8 && code != 0xCC;
+}
+
+bool isProgressive(int code)
+{
+    return code == 0xC2 || code == 0xC6 || code == 0xCA || code == 0xCE;
+}
 
 bool isRestart(int code)
 {
@@ -60,12 +77,88 @@ void readJfif(const QByteArray &data, PictureStructure *found)
     if (data.size() < jfifHeader || !data.startsWith(QByteArray("JFIF\0", 5)))
         return;
     const int unit = quint8(data.at(unitAt));
-    const bool perInchOrCentimetre = unit == 1 || unit == 2;
-    found->storesResolutionX = perInchOrCentimetre && bigEndian16(data, unitAt + 1) != 0;
-    found->storesResolutionY = perInchOrCentimetre && bigEndian16(data, unitAt + 3) != 0;
+    found->dotsPerMetreX = PictureStructures::jfifDotsPerMetre(unit, bigEndian16(data, unitAt + 1));
+    found->dotsPerMetreY = PictureStructures::jfifDotsPerMetre(unit, bigEndian16(data, unitAt + 3));
 }
 
+// The frame as the decoder lays out its coefficients: each component in
+// whole blocks, padded to its sampling factors.
+class Frame
+{
+public:
+    Frame(int code, const QByteArray &data)
+        : progressive(isProgressive(code))
+    {
+        if (data.size() < 6)
+            return;
+        const double height = bigEndian16(data, 1);
+        const double width = bigEndian16(data, 3);
+        const int count = quint8(data.at(5));
+        int largestH = 1;
+        int largestV = 1;
+        for (int n = 0; n < count && 6 + 3 * n + 2 < data.size(); ++n) {
+            const int factors = quint8(data.at(6 + 3 * n + 1));
+            components.append({quint8(data.at(6 + 3 * n)), qBound(1, factors >> 4, 4), qBound(1, factors & 15, 4), 0});
+            largestH = qMax(largestH, components.last().h);
+            largestV = qMax(largestV, components.last().v);
+        }
+        for (Component &component : components) {
+            const auto blocks = [](double samples, int factor, int largest) {
+                const double inBlocks = std::ceil(samples * factor / (largest * 8.0));
+                return std::ceil(inBlocks / factor) * factor;
+            };
+            component.blocks = qint64(blocks(width, component.h, largestH) * blocks(height, component.v, largestV));
+        }
+    }
+
+    // The blocks a scan of the components goes through.
+    qint64 scanBlocks(const QByteArray &scan) const
+    {
+        qint64 blocks = 0;
+        const int count = scan.isEmpty() ? 0 : quint8(scan.at(0));
+        for (int n = 0; n < count && 1 + 2 * n < scan.size(); ++n) {
+            for (const Component &component : components) {
+                if (component.id == quint8(scan.at(1 + 2 * n)))
+                    blocks += component.blocks;
+            }
+        }
+        return blocks;
+    }
+
+    // A picture read in several scans, progressive or one component at a
+    // time, has all its coefficients held until the last.
+    qint64 coefficientBytes(const QByteArray &firstScan) const
+    {
+        const int scanned = firstScan.isEmpty() ? 0 : quint8(firstScan.at(0));
+        if (!progressive && scanned >= components.size())
+            return 0;
+        qint64 blocks = 0;
+        for (const Component &component : components)
+            blocks += component.blocks;
+        return blocks * blockBytes;
+    }
+
+private:
+    struct Component
+    {
+        int id;
+        int h;
+        int v;
+        qint64 blocks;
+    };
+
+    bool progressive;
+    QVector<Component> components;
+};
+
 } // namespace
+
+std::optional<int> PictureStructures::jfifDotsPerMetre(int unit, int density)
+{
+    if (density <= 0 || (unit != 1 && unit != 2))
+        return std::nullopt;
+    return unit == 2 ? 100 * density : int(std::lround(density * 10000.0 / 254));
+}
 
 // Walks the markers up to the end of the image, through the data of every
 // scan, as the decoder does: it takes densities from anywhere before the
@@ -81,6 +174,8 @@ PictureStructure PictureStructures::jpeg(QIODevice &device)
     PictureStructure found;
     bool scanned = false;
     bool inScan = false;
+    std::optional<Frame> frame;
+    qint64 blocksScanned = 0;
     for (int markers = 0;; ++markers) {
         const int code = nextMarker(in, inScan);
         if (code < 0 || code == endOfImage) {
@@ -110,6 +205,17 @@ PictureStructure PictureStructures::jpeg(QIODevice &device)
         if (code == jfifSegment) {
             readJfif(in.take(qMin(data, jfifHeader)), &found);
             in.skip(data - qMin(data, jfifHeader));
+        } else if (code == startOfScan || (isFrame(code) && !frame)) {
+            const QByteArray segment = in.take(data);
+            if (code != startOfScan) {
+                frame.emplace(code, segment);
+                continue;
+            }
+            if (frame && !scanned)
+                found.decoderBytes = frame->coefficientBytes(segment);
+            blocksScanned += frame ? frame->scanBlocks(segment) : 0;
+            if (blocksScanned > mostJpegScanBlocks)
+                return {};
         } else {
             in.skip(data);
         }

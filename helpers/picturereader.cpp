@@ -1,16 +1,19 @@
 #include "picturereader.h"
 
-#include "magnification.h"
+#include "dotspermetre.h"
 
 #include <QFileInfo>
 #include <QIODevice>
 #include <QPixelFormat>
 
+#include <cstring>
+
 namespace {
 
 // The most bits a pixel of the formats read here decodes to, for a format
-// the decoder does not tell beforehand.
+// the decoder does not tell beforehand; and the fewest any path makes.
 constexpr int largestPixelBits = 64;
+constexpr int fewestPixelBits = 32;
 
 // The format by the file's first bytes, and the walk through its structure.
 struct Kind
@@ -67,21 +70,30 @@ void PictureReader::inspect(QIODevice *device)
         return;
     detectedFormat = kind->format;
     declaredSize = reader.size();
-    readable = isWithinBounds(declaredSize, reader.imageFormat());
+    // A damaged header may leave a decoder telling a format that is none,
+    // or no value of the type at all: taken as a number, never loaded as one.
+    const QImage::Format told = reader.imageFormat();
+    int format = 0;
+    std::memcpy(&format, &told, sizeof format);
+    readable = withinBounds(declaredSize, format, structure.decoderBytes);
+    tooLarge = !readable && declaredSize.isValid();
+}
+
+// Qt gives a picture that stores none the screen's resolution, and so
+// another magnification on every screen; a JFIF density it truncates; and
+// a picture read at a smaller size, the screen's or one scaled with it.
+QImage PictureReader::withResolution(QImage image) const
+{
+    if (!image.isNull()) {
+        image.setDotsPerMeterX(structure.dotsPerMetreX.value_or(standardDotsPerMetre));
+        image.setDotsPerMeterY(structure.dotsPerMetreY.value_or(standardDotsPerMetre));
+    }
+    return image;
 }
 
 QImage PictureReader::read()
 {
-    QImage image = readable ? reader.read() : QImage();
-    if (image.isNull())
-        return image;
-    // Qt would give it the screen's resolution, and so another magnification
-    // on every screen.
-    if (!structure.storesResolutionX)
-        image.setDotsPerMeterX(standardDotsPerMetre);
-    if (!structure.storesResolutionY)
-        image.setDotsPerMeterY(standardDotsPerMetre);
-    return image;
+    return readable ? withResolution(reader.read()) : QImage();
 }
 
 QImage PictureReader::readScaledToWidth(int width)
@@ -92,20 +104,25 @@ QImage PictureReader::readScaledToWidth(int width)
         const QSize scaled(width, qRound(factor * declaredSize.height()));
         if (!scaled.isEmpty()) {
             reader.setScaledSize(scaled);
-            return reader.read();
+            return withResolution(reader.read());
         }
     }
     const QImage whole = read();
     return whole.isNull() ? whole : whole.scaledToWidth(width, Qt::FastTransformation);
 }
 
-bool PictureReader::isWithinBounds(QSize size, QImage::Format format)
+bool PictureReader::isWithinBounds(QSize size, QImage::Format format, qint64 decoderBytes)
 {
-    // A damaged header may leave a decoder telling a format that is none.
+    return withinBounds(size, int(format), decoderBytes);
+}
+
+bool PictureReader::withinBounds(QSize size, int format, qint64 decoderBytes)
+{
     const bool known = format > QImage::Format_Invalid && format < QImage::NImageFormats;
-    const int bits = known ? int(QImage::toPixelFormat(format).bitsPerPixel()) : largestPixelBits;
-    // As QImage lays out its lines: each a whole number of 32-bit words.
-    const qint64 lineBytes = (qint64(size.width()) * bits + 31) / 32 * 4;
+    const int bits = known ? qMax(int(QImage::toPixelFormat(QImage::Format(format)).bitsPerPixel()), fewestPixelBits)
+                           : largestPixelBits;
+    const qint64 lineBytes = qint64(size.width()) * bits / 8;
     return size.width() > 0 && size.height() > 0 && size.width() <= largestSide
-           && size.height() <= largestSide && lineBytes * size.height() < largestDecodedBytes;
+           && size.height() <= largestSide && decoderBytes >= 0
+           && lineBytes * size.height() + decoderBytes < largestDecodedBytes;
 }

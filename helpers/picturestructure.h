@@ -3,6 +3,8 @@
 
 #include <QtGlobal>
 
+#include <optional>
+
 class QIODevice;
 
 // What a walk through a picture file's own structure found, before a
@@ -13,23 +15,38 @@ struct PictureStructure
     // Every part the decoder reads lies within the file, and none asks for
     // more than a real picture does; otherwise nothing else counts.
     bool sound = false;
-    // The decoder takes the dots per metre of that axis from the file;
-    // without, it gives the screen's.
-    bool storesResolutionX = false;
-    bool storesResolutionY = false;
+    // The dots per metre of each axis that the decoder takes from the file,
+    // as the program reads them; none where it gives the screen's.
+    std::optional<int> dotsPerMetreX;
+    std::optional<int> dotsPerMetreY;
     // Pages after the first, which the decoder does not read.
     bool morePictures = false;
+    // What the decoder holds beside the decoded picture until it is done:
+    // the coefficients of a JPEG read in several scans.
+    qint64 decoderBytes = 0;
 };
 
 namespace PictureStructures {
 
-// The most bytes a decoded picture may take, and so a TIFF's tile or strip,
-// which the decoder holds whole; what a PNG's text chunks may unpack to.
+// The most bytes a decoded picture may take, with what its decoder holds
+// beside it, and so a TIFF's tiles or strips, which the decoder holds whole;
+// what a PNG's text chunks may unpack to.
 constexpr qint64 largestDecodedBytes = 400'000'000;
 constexpr qint64 largestTextBytes = 4 * 1024 * 1024;
 // More markers than any camera or editor writes; the decoder keeps some of
 // them in a list that costs more with every one.
 constexpr int mostJpegMarkers = 4000;
+// The decoder goes through every block of a scan's components for every
+// scan, data or not, at about 7 ns a block: a real progressive picture of
+// the largest size read here takes some 7 million, and this many less than
+// half a second.
+constexpr qint64 mostJpegScanBlocks = 50'000'000;
+
+// The dots per metre of a JFIF density in dots per inch (unit 1) or per
+// centimetre (unit 2), to the nearest as it is: 96 dpi are 3780, where Qt's
+// truncation makes 3779 and so just under magnification 1. None for no
+// density or another unit.
+std::optional<int> jfifDotsPerMetre(int unit, int density);
 
 PictureStructure jpeg(QIODevice &device);
 PictureStructure png(QIODevice &device);

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -153,8 +154,13 @@ bool readPhys(ForwardReader &in, qint64 length, PictureStructure *found)
     if (crc != bigEndian32(check, 0))
         return false;
     const bool perMetreUnit = quint8(data.at(8)) == perMetre;
-    found->storesResolutionX = perMetreUnit && bigEndian32(data, 0) != 0;
-    found->storesResolutionY = perMetreUnit && bigEndian32(data, 4) != 0;
+    // The decoder hands on all 32 bits, which Qt takes as an int.
+    const auto perAxis = [&](int at) {
+        const quint32 value = bigEndian32(data, at);
+        return perMetreUnit && value != 0 ? std::optional<int>(qint32(value)) : std::nullopt;
+    };
+    found->dotsPerMetreX = perAxis(0);
+    found->dotsPerMetreY = perAxis(4);
     return true;
 }
 

@@ -5,6 +5,8 @@
 #include <QMap>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <optional>
 
 namespace {
@@ -17,16 +19,28 @@ enum Tag : quint16 {
     RowsPerStrip = 278,
     XResolution = 282,
     YResolution = 283,
-    PlanarConfiguration = 284,
     ResolutionUnit = 296,
     TileWidth = 322,
     TileLength = 323,
 };
 
-enum Type : quint16 { Byte = 1, Short = 3, Long = 4, Rational = 5 };
+enum Type : quint16 {
+    Byte = 1,
+    Short = 3,
+    Long = 4,
+    Rational = 5,
+    SignedByte = 6,
+    SignedShort = 8,
+    SignedLong = 9,
+    SignedRational = 10,
+    Float = 11,
+    Double = 12,
+    Long8 = 16,
+    SignedLong8 = 17,
+};
 
 constexpr int entryLength = 12;
-constexpr int planesApart = 2;
+constexpr int noUnit = 1;
 constexpr int perInch = 2;
 constexpr int perCentimetre = 3;
 // A tile may be larger than the picture, as encoders make tiles of a fixed
@@ -92,33 +106,86 @@ public:
         return found.isEmpty() ? std::nullopt : std::optional<quint32>(found.first());
     }
 
-    // A resolution as the decoder reads it; zero when it gives none.
-    double rational(const Entry &entry) const
+    // One number of any type the decoder converts, as it converts it; none
+    // for another type or count, or bytes that are not there.
+    std::optional<double> number(const Entry &entry) const
     {
-        if (entry.type != Rational)
-            return value(entry).value_or(0);
-        const QByteArray bytes = bytesAt(number(entry.value, 0, 4), 8);
-        if (bytes.isEmpty() || number(bytes, 4, 4) == 0)
-            return 0;
-        return double(number(bytes, 0, 4)) / number(bytes, 4, 4);
+        static const QMap<quint16, int> sizes{{Byte, 1},         {SignedByte, 1}, {Short, 2},       {SignedShort, 2},
+                                              {Long, 4},         {SignedLong, 4}, {Float, 4},       {Rational, 8},
+                                              {SignedRational, 8}, {Double, 8},   {Long8, 8},       {SignedLong8, 8}};
+        const int size = sizes.value(entry.type);
+        if (size == 0 || entry.count != 1)
+            return std::nullopt;
+        const QByteArray bytes = size <= 4 ? entry.value : bytesAt(number(entry.value, 0, 4), size);
+        if (bytes.size() < size)
+            return std::nullopt;
+        const quint32 first = number(bytes, 0, qMin(size, 4));
+        switch (entry.type) {
+        case SignedByte:
+            return double(qint8(first));
+        case SignedShort:
+            return double(qint16(first));
+        case SignedLong:
+            return double(qint32(first));
+        case Float: {
+            float value;
+            std::memcpy(&value, &first, sizeof value);
+            return double(value);
+        }
+        case Rational:
+        case SignedRational: {
+            const quint32 second = number(bytes, 4, 4);
+            if (first == 0 || second == 0)
+                return 0.0;
+            return entry.type == Rational ? double(first) / second : double(qint32(first)) / qint32(second);
+        }
+        case Double:
+        case Long8:
+        case SignedLong8: {
+            const quint64 whole = littleEndian ? quint64(number(bytes, 4, 4)) << 32 | first
+                                               : quint64(first) << 32 | number(bytes, 4, 4);
+            if (entry.type == Long8)
+                return double(whole);
+            if (entry.type == SignedLong8)
+                return double(qint64(whole));
+            double value;
+            std::memcpy(&value, &whole, sizeof value);
+            return value;
+        }
+        default:
+            return double(first);
+        }
     }
 
     QIODevice &device;
     const bool littleEndian;
 };
 
-// Whether the decoder sets dots per metre from the resolution, rounded as it
-// rounds them: it takes both axes or neither.
+// The dots per metre Qt sets from the resolution, axis by axis, as the
+// decoder gives it: a unit it does not take is inch, and an axis it does
+// not take reads as 0, which Qt passes over.
 void readResolution(const TiffFile &file, const QMap<quint16, Entry> &entries, PictureStructure *found)
 {
-    if (!entries.contains(XResolution) || !entries.contains(YResolution))
+    // It takes only whole numbers from 1 to 3.
+    static const QVector<quint16> fractions{Rational, SignedRational, Float, Double};
+    const Entry unitEntry = entries.value(ResolutionUnit);
+    const double unitValue = fractions.contains(unitEntry.type) ? 0 : file.number(unitEntry).value_or(0);
+    const int unit = unitValue >= noUnit && unitValue <= perCentimetre ? int(unitValue) : perInch;
+    if (unit == noUnit)
         return;
-    const quint32 unit = entries.contains(ResolutionUnit)
-                             ? file.value(entries.value(ResolutionUnit)).value_or(0)
-                             : quint32(perInch);
-    const double perMetre = unit == perInch ? 100 / 2.54 : unit == perCentimetre ? 100 : 0;
-    found->storesResolutionX = std::round(file.rational(entries.value(XResolution)) * perMetre) != 0;
-    found->storesResolutionY = std::round(file.rational(entries.value(YResolution)) * perMetre) != 0;
+    const double perMetre = unit == perCentimetre ? 100 : 100 / 2.54;
+    const auto axis = [&](Tag tag) -> std::optional<int> {
+        const std::optional<double> value = entries.contains(tag) ? file.number(entries.value(tag)) : std::nullopt;
+        // It refuses what is negative or not a number, and holds a float.
+        if (!value || !(*value >= 0))
+            return std::nullopt;
+        const double dots = std::round(double(float(qMin<double>(*value, std::numeric_limits<float>::max()))) * perMetre);
+        if (dots < 1 || dots > std::numeric_limits<int>::max())
+            return std::nullopt;
+        return int(dots);
+    };
+    found->dotsPerMetreX = axis(XResolution);
+    found->dotsPerMetreY = axis(YResolution);
 }
 
 // The decoder holds a whole tile or strip of raw samples at a time.
@@ -134,8 +201,8 @@ bool blocksFit(const TiffFile &file, const QMap<quint16, Entry> &entries)
     double bits = 1;
     for (quint32 value : file.values(entries.value(BitsPerSample), 16))
         bits = qMax(bits, double(value));
-    const double samples = number(PlanarConfiguration, 1) == planesApart ? 1 : number(SamplesPerPixel, 1);
-    const double sampleBytes = std::ceil(bits / 8) * qMax(samples, 1.0);
+    // Stored in planes apart, a block of every plane is held at once.
+    const double sampleBytes = std::ceil(bits / 8) * qMax(number(SamplesPerPixel, 1), 1.0);
 
     if (entries.contains(TileWidth) || entries.contains(TileLength)) {
         const double tile = number(TileWidth, 0) * number(TileLength, 0);

@@ -4,6 +4,7 @@
 #include "filesizelimit.h"
 #include "measureline.h"
 #include "photorecord.h"
+#include "picturereader.h"
 #include "previewrig.h"
 #include "previewwindow.h"
 #include "scalecalibration.h"
@@ -375,7 +376,7 @@ void TestPreviewPaging::changedMagnificationIsWrittenBack_data()
     QTest::newRow("png set to 50") << "a.png" << "Set Picture Magnification" << "close" << "50.000";
     QTest::newRow("png reset") << "a.png" << "Reset Picture Magnification" << "page" << "None";
     QTest::newRow("jpeg typed 25") << "a.jpg" << "25" << "close" << "25.000";
-    QTest::newRow("jpeg typed 1 stays calibrated") << "a.jpg" << "1" << "close" << "1.005";
+    QTest::newRow("jpeg typed 1 stays calibrated") << "a.jpg" << "1" << "close" << "1.000";
 }
 
 void TestPreviewPaging::changedMagnificationIsWrittenBack()
@@ -416,7 +417,8 @@ void TestPreviewPaging::changedMagnificationIsWrittenBack()
     QVERIFY(answerer.done());
 
     const QImage after = readPicture(path);
-    QCOMPARE(magnificationText(magnificationFromDotsPerMetre(after.dotsPerMeterX()), "None"), readBack);
+    QCOMPARE(magnificationText(magnificationFromDotsPerMetre(PictureReader(path).read().dotsPerMeterX()), "None"),
+             readBack);
     // The picture itself is untouched: the same pixels, and for a JPEG the
     // same compressed bytes behind its header.
     QCOMPARE(after.convertToFormat(QImage::Format_RGB32), pixels.convertToFormat(QImage::Format_RGB32));

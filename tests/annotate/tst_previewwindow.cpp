@@ -1,3 +1,4 @@
+#include "damagedpictures.h"
 #include "drawingstylefile.h"
 #include "drawingstyles.h"
 #include "globalsettings.h"
@@ -257,7 +258,7 @@ void TestPreviewWindow::styleCommandsAreKept()
             line = found;
     }
     QVERIFY(line);
-    QCOMPARE(line->labelText(), QString("1.765 mm"));
+    QCOMPARE(line->labelText(), QString("1.764 mm"));
     rig->action("inch")->trigger();
     QCOMPARE(line->labelText(), QString("0.069 inch"));
 
@@ -573,6 +574,8 @@ void TestPreviewWindow::unreadablePicture_data()
     QTest::newRow("missing") << QByteArray();
     QTest::newRow("not a picture") << QByteArray("no picture in here");
     QTest::newRow("truncated") << QByteArray("truncated");
+    // 4 bytes a pixel as a pixmap.
+    QTest::newRow("too large") << damaged::pngMade(QSize(20000, 20000), damaged::compressed(QByteArray(2501, '\0')), 1, 0);
 }
 
 void TestPreviewWindow::unreadablePicture()
@@ -590,7 +593,9 @@ void TestPreviewWindow::unreadablePicture()
     QStringList notices;
     for (QLabel *label : rig->window->statusBar()->findChildren<QLabel *>())
         notices.append(label->text());
-    QVERIFY2(notices.contains("The picture " + path + " cannot be read."), qPrintable(notices.join('|')));
+    const QString notice = content.startsWith("\x89PNG") ? " is too large to be shown: 20000 x 20000 pixels."
+                                                         : " cannot be read.";
+    QVERIFY2(notices.contains("The picture " + path + notice), qPrintable(notices.join('|')));
     // Never measured against nothing.
     const ScaleCalibration *calibration = rig->scene()->calibration();
     QCOMPARE(calibration->pixelsPerMetre, ScaleCalibration::baseResolution());

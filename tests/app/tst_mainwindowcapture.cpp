@@ -3,6 +3,7 @@
 #include "framelabel.h"
 #include "globalsettings.h"
 #include "magnification.h"
+#include "picturereader.h"
 #include "mainwindow.h"
 #include "mainwindowrig.h"
 #include "memoryuse.h"
@@ -145,8 +146,7 @@ void TestMainWindowCapture::photo_data()
     QTest::addColumn<QString>("magnification");
     QTest::addColumn<QString>("density");    // as ImageMagick reads the file's header
     QTest::newRow("None") << "None" << "48|48|PixelsPerInch";
-    // 96 per inch would read back as just below 1, no magnification.
-    QTest::newRow("1") << "1" << "38|38|PixelsPerCentimeter";
+    QTest::newRow("1") << "1" << "96|96|PixelsPerInch";
     QTest::newRow("2.5") << "2.5" << "240|240|PixelsPerInch";
     // Beyond the 65535 per inch that Qt's writer wraps around.
     QTest::newRow("1000, beyond whole dots per inch") << "1000" << "37800|37800|PixelsPerCentimeter";
@@ -313,7 +313,7 @@ void TestMainWindowCapture::magnificationRoundTrip()
     QFETCH(QString, magnification);
     QVERIFY(rig->startCamera());
     const QString path = takePhoto(magnification);
-    const double readBack = magnificationFromDotsPerMetre(QImage(path).dotsPerMeterX());
+    const double readBack = magnificationFromDotsPerMetre(PictureReader(path).read().dotsPerMeterX());
     const double expected =
         magnificationFromDotsPerMetre(magnification.toDouble() * standardDotsPerMetre);
     QVERIFY2(qAbs(readBack - expected) < qMax(0.006, expected * 1e-4),

@@ -7,6 +7,7 @@
 #include "modalanswerer.h"
 #include "photorecord.h"
 #include "photoview.h"
+#include "picturereader.h"
 #include "player.h"
 #include "previewrig.h"
 #include "previewwindow.h"
@@ -801,11 +802,11 @@ void TestPhotoView::saveAsKeepsTheCalibration_data()
     QTest::addColumn<QString>("target");
     QTest::addColumn<int>("readBack");
     // The nearest whole dots per inch or per centimetre on the same side of
-    // calibration: 65535 per cm, 38 per cm, 1890 per cm, 48 per inch.
+    // calibration: 65535 per cm, 96 per inch, 1890 per cm, 48 per inch.
     QTest::newRow("at 1733.75, as jpg") << 6553575 << "out/copy.jpg" << 6553500;
-    QTest::newRow("at 1, as jpg") << 3780 << "out/copy.jpg" << 3800;
+    QTest::newRow("at 1, as jpg") << 3780 << "out/copy.jpg" << 3780;
     QTest::newRow("at 50, as jpg") << 189000 << "out/copy.jpg" << 189000;
-    QTest::newRow("without magnification, as jpg") << 1890 << "out/copy.jpg" << 1889;
+    QTest::newRow("without magnification, as jpg") << 1890 << "out/copy.jpg" << 1890;
     QTest::newRow("at 50, as bmp") << 189000 << "out/copy.bmp" << 189000;
 }
 
@@ -837,9 +838,7 @@ void TestPhotoView::saveAsKeepsTheCalibration()
     openMenu(0);
     QVERIFY(answerer.done());
 
-    QImageReader reader(media(target));
-    reader.setDecideFormatFromContent(true);
-    const QImage saved = reader.read();
+    const QImage saved = PictureReader(media(target)).read();
     QCOMPARE(saved.dotsPerMeterX(), readBack);
     QCOMPARE(saved.dotsPerMeterY(), readBack);
 }

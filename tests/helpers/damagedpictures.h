@@ -4,6 +4,7 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QImage>
+#include <QImageWriter>
 #include <QList>
 #include <QSize>
 
@@ -32,6 +33,15 @@ inline QByteArray littleEndian(quint32 value)
     for (int shift = 0; shift < 32; shift += 8)
         encoded.append(char((value >> shift) & 0xFF));
     return encoded;
+}
+
+inline QByteArray repeated(const QByteArray &part, int count)
+{
+    QByteArray whole;
+    whole.reserve(part.size() * count);
+    for (int n = 0; n < count; ++n)
+        whole.append(part);
+    return whole;
 }
 
 // Colour steps, so that the encoder has something to encode.
@@ -68,6 +78,33 @@ inline QByteArray jpegDeclaring(QSize size)
     bytes.replace(frame + 5, 2, bigEndian(quint32(size.height()), 2));
     bytes.replace(frame + 7, 2, bigEndian(quint32(size.width()), 2));
     return bytes;
+}
+
+// Grey, as a decoder of a progressive JPEG holds the fewest coefficients
+// for each pixel, read in several scans.
+inline QByteArray progressiveJpeg()
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    writer.write(picture().convertToFormat(QImage::Format_Grayscale8));
+    return bytes;
+}
+
+// Height and width in the progressive frame header (SOF2), and the first
+// scan's header again as often as given before the end, each scan without
+// data.
+inline QByteArray progressiveJpegDeclaring(QSize size, int moreScans = 0)
+{
+    QByteArray bytes = progressiveJpeg();
+    const int frame = bytes.indexOf(QByteArray("\xFF\xC2", 2));
+    bytes.replace(frame + 5, 2, bigEndian(quint32(size.height()), 2));
+    bytes.replace(frame + 7, 2, bigEndian(quint32(size.width()), 2));
+    const int scan = bytes.indexOf(QByteArray("\xFF\xDA", 2));
+    const QByteArray header = bytes.mid(scan, 2 + (quint8(bytes.at(scan + 2)) << 8 | quint8(bytes.at(scan + 3))));
+    return bytes.insert(bytes.size() - 2, repeated(header, moreScans));
 }
 
 // The length of the segment right after the start of image, the JFIF one.
@@ -141,15 +178,6 @@ inline QByteArray jpegWithAfterJfif(QByteArray jpeg, const QByteArray &segments)
     return jpeg.insert(end, segments);
 }
 
-inline QByteArray repeated(const QByteArray &part, int count)
-{
-    QByteArray whole;
-    whole.reserve(part.size() * count);
-    for (int n = 0; n < count; ++n)
-        whole.append(part);
-    return whole;
-}
-
 // A PNG chunk with the check a decoder expects, or a damaged one.
 inline QByteArray pngChunk(const char *type, const QByteArray &data, bool damagedCheck = false)
 {
@@ -189,8 +217,24 @@ inline QByteArray compressed(const QByteArray &bytes)
     return qCompress(bytes, 9).mid(4);
 }
 
+// A TIFF entry made part by part: its value's bytes in the file's order,
+// beside the tag when they fit, else after the directory.
+struct TiffField
+{
+    quint16 tag;
+    quint16 type;
+    quint32 count;
+    QByteArray value;
+};
+
+inline QByteArray littleEndian16(quint32 value)
+{
+    return littleEndian(value).left(2);
+}
+
 // How a TIFF made part by part stores its pixels: in strips, or in tiles of
-// the given size.
+// the given size; its samples side by side or in planes apart; and entries
+// of its own beside those.
 struct TiffLayout
 {
     QSize size{16, 16};
@@ -198,61 +242,66 @@ struct TiffLayout
     quint16 bitsPerSample = 8;
     quint16 samples = 1;
     int pages = 1;
+    bool planesApart = false;
+    QList<TiffField> fields;
 };
 
 // A little-endian TIFF of grey or RGB pixels, uncompressed, with as many
-// data bytes as the first strip or tile holds, up to 64 KiB.
+// data bytes as the first strip or tile of a plane holds, up to 64 KiB,
+// which every plane shares.
 inline QByteArray tiffMade(const TiffLayout &layout)
 {
-    struct Field
-    {
-        quint16 tag;
-        quint16 type;
-        quint32 value;
-    };
-    const bool tiled = !layout.tile.isEmpty();
-    const QSize block = tiled ? layout.tile : layout.size;
-    const qint64 blockBytes = qint64(block.width()) * block.height() * layout.samples * layout.bitsPerSample / 8;
-    const QByteArray data(int(qMin<qint64>(blockBytes, 65536)), char(0x80));
     constexpr quint16 shortType = 3;
     constexpr quint16 longType = 4;
+    const bool tiled = !layout.tile.isEmpty();
+    const QSize block = tiled ? layout.tile : layout.size;
+    const int planes = layout.planesApart ? layout.samples : 1;
+    const qint64 blockBytes =
+        qint64(block.width()) * block.height() * (layout.samples / planes) * layout.bitsPerSample / 8;
+    const QByteArray data(int(qMin<qint64>(blockBytes, 65536)), char(0x80));
     const quint32 dataAt = 8;
-    QList<Field> fields{
-        {256, longType, quint32(layout.size.width())},
-        {257, longType, quint32(layout.size.height())},
-        {258, shortType, layout.bitsPerSample},
-        {259, shortType, 1},
-        {262, shortType, quint32(layout.samples >= 3 ? 2 : 1)},
-        {277, shortType, layout.samples},
-        {284, shortType, 1},
+    const auto longs = [](quint32 value, int count) { return repeated(littleEndian(value), count); };
+    const auto shorts = [](quint32 value, int count) { return repeated(littleEndian16(value), count); };
+    QList<TiffField> fields{
+        {256, longType, 1, littleEndian(quint32(layout.size.width()))},
+        {257, longType, 1, littleEndian(quint32(layout.size.height()))},
+        {258, shortType, layout.samples, shorts(layout.bitsPerSample, layout.samples)},
+        {259, shortType, 1, littleEndian16(1)},
+        {262, shortType, 1, littleEndian16(layout.samples >= 3 ? 2 : 1)},
+        {277, shortType, 1, littleEndian16(layout.samples)},
+        {284, shortType, 1, littleEndian16(layout.planesApart ? 2 : 1)},
     };
     if (tiled) {
-        fields << Field{322, longType, quint32(layout.tile.width())} << Field{323, longType, quint32(layout.tile.height())}
-               << Field{324, longType, dataAt} << Field{325, longType, quint32(data.size())};
+        fields << TiffField{322, longType, 1, littleEndian(quint32(layout.tile.width()))}
+               << TiffField{323, longType, 1, littleEndian(quint32(layout.tile.height()))}
+               << TiffField{324, longType, quint32(planes), longs(dataAt, planes)}
+               << TiffField{325, longType, quint32(planes), longs(quint32(data.size()), planes)};
     } else {
-        fields << Field{273, longType, dataAt} << Field{278, longType, quint32(layout.size.height())}
-               << Field{279, longType, quint32(data.size())};
+        fields << TiffField{273, longType, quint32(planes), longs(dataAt, planes)}
+               << TiffField{278, longType, 1, littleEndian(quint32(layout.size.height()))}
+               << TiffField{279, longType, quint32(planes), longs(quint32(data.size()), planes)};
     }
-    std::sort(fields.begin(), fields.end(), [](const Field &a, const Field &b) { return a.tag < b.tag; });
-    // Several values of bits per sample do not fit beside the tag.
-    const bool bitsApart = layout.samples > 2;
+    fields << layout.fields;
+    std::stable_sort(fields.begin(), fields.end(),
+                     [](const TiffField &a, const TiffField &b) { return a.tag < b.tag; });
     const int directoryLength = 2 + fields.size() * 12 + 4;
     QByteArray bytes = QByteArray("II*\0", 4) + littleEndian(dataAt + quint32(data.size())) + data;
     for (int page = 0; page < layout.pages; ++page) {
         const quint32 here = quint32(bytes.size());
-        const quint32 bitsAt = here + quint32(directoryLength);
-        const quint32 next = page + 1 < layout.pages ? bitsAt + (bitsApart ? 2u * layout.samples : 0u) : 0u;
-        bytes += QByteArray(1, char(fields.size() & 0xFF)) + char(fields.size() >> 8);
-        for (const Field &field : qAsConst(fields)) {
-            const bool bits = field.tag == 258;
-            const quint32 count = bits ? layout.samples : 1;
-            const quint32 value = bits && bitsApart ? bitsAt : field.value;
-            bytes += QByteArray(1, char(field.tag & 0xFF)) + char(field.tag >> 8) + char(field.type) + '\0'
-                     + littleEndian(count) + littleEndian(value);
+        QByteArray apart;
+        QByteArray directory = littleEndian16(quint32(fields.size()));
+        for (const TiffField &field : qAsConst(fields)) {
+            QByteArray value = field.value;
+            if (value.size() > 4) {
+                const quint32 at = here + quint32(directoryLength + apart.size());
+                apart += value + QByteArray(value.size() % 2, '\0');
+                value = littleEndian(at);
+            }
+            directory += littleEndian16(field.tag) + littleEndian16(field.type) + littleEndian(field.count)
+                         + value + QByteArray(4 - value.size(), '\0');
         }
-        bytes += littleEndian(next);
-        for (int sample = 0; bitsApart && sample < layout.samples; ++sample)
-            bytes += QByteArray(1, char(layout.bitsPerSample & 0xFF)) + char(layout.bitsPerSample >> 8);
+        const quint32 next = page + 1 < layout.pages ? here + quint32(directoryLength + apart.size()) : 0u;
+        bytes += directory + littleEndian(next) + apart;
     }
     return bytes;
 }

@@ -53,6 +53,15 @@ void TestPictureReader::reading_data()
     QTest::newRow("jpeg segment shorter than its length") << jpegWithFirstSegmentLength(1) << "file"
                                                           << none;
     QTest::newRow("jpeg cut before its scan") << jpeg().left(100) << "file" << none;
+    // Its decoder tells an image format that is no value of the type.
+    QTest::newRow("jpeg of a damaged frame, found by fuzzing")
+        << QByteArray::fromBase64(
+                                    "/9j/4AAQSkZJRgABAQAAAQABAAD/2wBDAAMCAgICAgMCAgIBHgMDAwMEBgQEBAQECAYGBQYJCAoKCQgJCQoMDwwKCw4LCQkN"
+                                    "EQ0ODxAQERAKDBITEt7e3t7e3t7e3t7e3gKxYsWLFixYsWLFixYsWLFixYsWLFixYsWLFixYsWLFixYsWLFixYsWLFj/xAAV"
+                                    "EAEBAAAAAAAAAAAAAAAAAAAAMf/aAAgBAQAGPwKqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqr/xAAUEAEAAAAAAAAAAAAAAAAA"
+                                    "AABQ/9oACAEBAAE/IUKqqqqoAAAAAqqqqqv/2gAIAQEAAAAQAAAA/wD/AP8A/8QAFxAAAwEAAAAAAAAAAAAAAAAAABHw8f/a"
+                                    "AAgBAQABPxCWSyWSyWSyWSxtjbG2NsbY2xtjbLZbLZbLZbLZbLZbLZbLZbLZbE2JsTYmxNibE2Jslkslkslkslks/9k=")
+        << "file" << none;
     QTest::newRow("png text claiming 2 GB") << pngWithTextClaiming(0x7FFFFFFF) << "file" << none;
     QTest::newRow("png text past the end") << pngWithTextClaiming(5000) << "file" << none;
     QTest::newRow("png cut in its image data") << png().left(png().size() - 20) << "file" << none;
@@ -98,6 +107,24 @@ void TestPictureReader::reading_data()
     // Decoded at 8 bytes a pixel, not the 4 of most pictures.
     QTest::newRow("png of 9999 x 9999 at 16 bits a sample")
         << pngMade(QSize(9999, 9999), compressed(rows16), 16) << "file" << none;
+    // Few bits a pixel as decoded, but 4 bytes as the preview's pixmap and
+    // as Qt's scaled read.
+    QTest::newRow("png of 20000 x 20000 at 1 bit a pixel")
+        << pngMade(QSize(20000, 20000), compressed(QByteArray(2501, '\0')), 1, 0) << "file" << none;
+    QTest::newRow("png of 19999 x 19999 in grey")
+        << pngMade(QSize(19999, 19999), compressed(QByteArray(20000, '\0')), 8, 0) << "file" << none;
+
+    // A progressive JPEG's decoder holds every coefficient, and goes through
+    // every block for every scan, data or none.
+    QTest::newRow("progressive jpeg") << progressiveJpeg() << "file" << QByteArray("jpeg");
+    QTest::newRow("progressive jpeg, 3900 scans more") << progressiveJpegDeclaring(QSize(64, 48), 3900)
+                                                        << "file" << QByteArray("jpeg");
+    QTest::newRow("progressive jpeg declaring 8500 x 8500")
+        << progressiveJpegDeclaring(QSize(8500, 8500)) << "file" << none;
+    QTest::newRow("progressive jpeg declaring 4000 x 4000, 3900 scans more")
+        << progressiveJpegDeclaring(QSize(4000, 4000), 3900) << "file" << none;
+    QTest::newRow("progressive jpeg declaring 4000 x 4000, 300 scans more")
+        << progressiveJpegDeclaring(QSize(4000, 4000), 300) << "file" << none;
 
     // The decoder holds a whole tile.
     QTest::newRow("tiff") << tiffMade({}) << "file" << QByteArray("tiff");
@@ -118,6 +145,15 @@ void TestPictureReader::reading_data()
     TiffLayout pages;
     pages.pages = 2;
     QTest::newRow("tiff of two pages") << tiffMade(pages) << "file" << QByteArray("tiff");
+    // The decoder holds a tile of every plane at once.
+    TiffLayout planes;
+    planes.samples = 3;
+    planes.planesApart = true;
+    QTest::newRow("tiff of 16 x 16 in planes apart") << tiffMade(planes) << "file" << QByteArray("tiff");
+    planes.size = QSize(8000, 8000);
+    planes.tile = QSize(16000, 16000);
+    QTest::newRow("tiff of 8000 x 8000 in planes apart, tiles of 16000 x 16000")
+        << tiffMade(planes) << "file" << none;
 
     // Formats the program neither takes in nor writes: some wrap a PNG that
     // nothing here would see.
@@ -157,7 +193,7 @@ void TestPictureReader::reading()
         QVERIFY(image.size() == QSize(64, 48) || image.size() == QSize(16, 16));
         return;
     }
-    QVERIFY(!reader.size().isValid());
+    QCOMPARE(reader.size().isValid(), reader.isTooLarge());
     QCOMPARE(readFile(path), content);
 }
 
@@ -203,43 +239,44 @@ void TestPictureReader::resolution_data()
 {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<int>("dotsPerMetre");
+    QTest::addColumn<int>("dotsPerMetreY");    // -1: as along x
     using damaged::encoded;
     const QByteArray png50 = encoded(pictureAt(189000), "PNG");
     const QByteArray jpeg50 = encoded(pictureAt(189000), "JPG");
-    QTest::newRow("png") << png50 << 189000;
-    QTest::newRow("png without pHYs") << withoutPngChunk(png50, "pHYs") << 3780;
-    QTest::newRow("png in no unit") << QByteArray(png50).replace(png50.indexOf("pHYs") + 12, 1, "\0", 1) << 3780;
-    QTest::newRow("jpeg") << jpeg50 << 189000;
-    QTest::newRow("jpeg in no unit") << withJfifUnit(jpeg50, 0) << 3780;
-    QTest::newRow("jpeg without JFIF") << jpeg50.left(2) + jpeg50.mid(20) << 3780;
+    QTest::newRow("png") << png50 << 189000 << -1;
+    QTest::newRow("png without pHYs") << withoutPngChunk(png50, "pHYs") << 3780 << -1;
+    QTest::newRow("png in no unit") << QByteArray(png50).replace(png50.indexOf("pHYs") + 12, 1, "\0", 1) << 3780 << -1;
+    QTest::newRow("jpeg") << jpeg50 << 189000 << -1;
+    QTest::newRow("jpeg in no unit") << withJfifUnit(jpeg50, 0) << 3780 << -1;
+    QTest::newRow("jpeg without JFIF") << jpeg50.left(2) + jpeg50.mid(20) << 3780 << -1;
     // Too short for the decoder to take as JFIF: its last two bytes dropped.
     QTest::newRow("jpeg with a JFIF segment of 14") << QByteArray(jpeg50).remove(18, 2).replace(4, 2, "\0\x0e", 2)
-                                                   << 3780;
-    QTest::newRow("bmp") << encoded(pictureAt(5000), "BMP") << 5000;
+                                                   << 3780 << -1;
+    QTest::newRow("bmp") << encoded(pictureAt(5000), "BMP") << 5000 << -1;
     QTest::newRow("bmp without resolution")
-        << encoded(pictureAt(5000), "BMP").replace(38, 8, QByteArray(8, '\0')) << 3780;
-    QTest::newRow("tiff") << encoded(pictureAt(5000), "TIFF") << 5000;
+        << encoded(pictureAt(5000), "BMP").replace(38, 8, QByteArray(8, '\0')) << 3780 << -1;
+    QTest::newRow("tiff") << encoded(pictureAt(5000), "TIFF") << 5000 << -1;
     damaged::TiffLayout plain;
     plain.size = QSize(64, 48);
-    QTest::newRow("tiff without resolution") << damaged::tiffMade(plain) << 3780;
+    QTest::newRow("tiff without resolution") << damaged::tiffMade(plain) << 3780 << -1;
 
     // Only a segment the decoder takes as a JFIF header decides, wherever it
     // stands before the end of the image.
     using damaged::jpegSegment;
     using damaged::jpegWithAfterJfif;
     const QByteArray jpeg300 = encoded(pictureAt(11811), "JPG");
-    QTest::newRow("jpeg at 300 dpi") << jpeg300 << 11811;
+    QTest::newRow("jpeg at 300 dpi") << jpeg300 << 11811 << -1;
     QTest::newRow("jpeg, a JFXX segment after its JFIF")
         << jpegWithAfterJfif(jpeg300, jpegSegment(0xE0, QByteArray("JFXX\0\x10", 6) + QByteArray(64, 'x')))
-        << 11811;
+        << 11811 << -1;
     QTest::newRow("jpeg, an AVI1 segment after its JFIF")
-        << jpegWithAfterJfif(jpeg300, jpegSegment(0xE0, QByteArray("AVI1\0\0\0\0", 8))) << 11811;
+        << jpegWithAfterJfif(jpeg300, jpegSegment(0xE0, QByteArray("AVI1\0\0\0\0", 8))) << 11811 << -1;
     QTest::newRow("jpeg, a JFIF segment too short after its JFIF")
-        << jpegWithAfterJfif(jpeg300, jpegSegment(0xE0, damaged::jfifData(2, 500).left(9))) << 11811;
+        << jpegWithAfterJfif(jpeg300, jpegSegment(0xE0, damaged::jfifData(2, 500).left(9))) << 11811 << -1;
     QTest::newRow("jpeg, a JFIF segment per cm after its scan")
-        << jpeg300.chopped(2) + jpegSegment(0xE0, damaged::jfifData(2, 500)) + jpeg300.right(2) << 50000;
+        << jpeg300.chopped(2) + jpegSegment(0xE0, damaged::jfifData(2, 500)) + jpeg300.right(2) << 50000 << -1;
     QTest::newRow("jpeg, a JFIF segment per cm after its end")
-        << jpeg300 + jpegSegment(0xE0, damaged::jfifData(2, 500)) << 11811;
+        << jpeg300 + jpegSegment(0xE0, damaged::jfifData(2, 500)) << 11811 << -1;
 
     // The first pHYs whose check is right decides, before the image data.
     using damaged::physData;
@@ -247,14 +284,65 @@ void TestPictureReader::resolution_data()
     using damaged::pngWith;
     const QByteArray phys50 = pngChunk("pHYs", physData(189000, 1));
     const QByteArray physNoUnit = pngChunk("pHYs", physData(189000, 0));
-    QTest::newRow("png, pHYs damaged") << pngWith(pngChunk("pHYs", physData(189000, 1), true)) << 3780;
+    QTest::newRow("png, pHYs damaged") << pngWith(pngChunk("pHYs", physData(189000, 1), true)) << 3780 << -1;
     QTest::newRow("png, pHYs damaged, then another")
         << pngWith(pngChunk("pHYs", physData(189000, 1), true) + pngChunk("pHYs", physData(50000, 1)))
-        << 50000;
+        << 50000 << -1;
     QTest::newRow("png, pHYs in no unit, then per metre")
-        << pngWith(physNoUnit + pngChunk("pHYs", physData(50000, 1))) << 3780;
-    QTest::newRow("png, pHYs per metre, then in no unit") << pngWith(phys50 + physNoUnit) << 189000;
-    QTest::newRow("png, pHYs after its image data") << pngWith(phys50, true) << 3780;
+        << pngWith(physNoUnit + pngChunk("pHYs", physData(50000, 1))) << 3780 << -1;
+    QTest::newRow("png, pHYs per metre, then in no unit") << pngWith(phys50 + physNoUnit) << 189000 << -1;
+    QTest::newRow("png, pHYs after its image data") << pngWith(phys50, true) << 3780 << -1;
+
+    // A JFIF density to the nearest dot per metre: 96 dpi is magnification 1.
+    QTest::newRow("jpeg at 96 dpi") << damaged::jpegWithAfterJfif(jpeg300.left(2) + jpeg300.mid(20),
+                                                                   jpegSegment(0xE0, damaged::jfifData(1, 96)))
+                                    << 3780 << -1;
+
+    // A TIFF's resolution in every type and count the decoder takes, axis
+    // by axis, its unit inch where it takes none.
+    using damaged::littleEndian;
+    using damaged::littleEndian16;
+    using damaged::TiffField;
+    const auto tiff = [](const QList<TiffField> &fields) {
+        damaged::TiffLayout layout;
+        layout.size = QSize(64, 48);
+        layout.fields = fields;
+        return damaged::tiffMade(layout);
+    };
+    const auto both = [](quint16 type, const QByteArray &value, quint32 count = 1) {
+        return QList<TiffField>{{282, type, count, value}, {283, type, count, value}};
+    };
+    const QByteArray rational300 = littleEndian(300) + littleEndian(1);
+    const TiffField perCm{296, 3, 1, littleEndian16(3)};
+    double double300 = 300;
+    float float300 = 300;
+    const QByteArray asDouble(reinterpret_cast<const char *>(&double300), 8);
+    const QByteArray asFloat(reinterpret_cast<const char *>(&float300), 4);
+    QTest::newRow("tiff at 300 dpi") << tiff(both(5, rational300)) << 11811 << -1;
+    QTest::newRow("tiff at 300 dpi as a double") << tiff(both(12, asDouble)) << 11811 << -1;
+    QTest::newRow("tiff at 300 dpi as a float") << tiff(both(11, asFloat)) << 11811 << -1;
+    QTest::newRow("tiff at 300 dpi, signed fraction") << tiff(both(10, rational300)) << 11811 << -1;
+    QTest::newRow("tiff at 300 dpi, signed short") << tiff(both(8, littleEndian16(300))) << 11811 << -1;
+    QTest::newRow("tiff at 300 dpi, byte") << tiff(both(1, QByteArray(1, char(200)))) << 7874 << -1;
+    QTest::newRow("tiff at 300 dpi, long8") << tiff(both(16, littleEndian(300) + littleEndian(0))) << 11811 << -1;
+    QTest::newRow("tiff at 300 dpi, count 2") << tiff(both(5, rational300 + rational300, 2)) << 3780 << -1;
+    QTest::newRow("tiff at -300 dpi") << tiff(both(10, littleEndian(quint32(-300)) + littleEndian(1))) << 3780
+                                      << -1;
+    QTest::newRow("tiff at 0/0 dpi") << tiff(both(5, littleEndian(0) + littleEndian(0))) << 3780 << -1;
+    QTest::newRow("tiff at 300 per cm") << tiff(both(5, rational300) << perCm) << 30000 << -1;
+    QTest::newRow("tiff at 300 per cm, unit as signed short")
+        << tiff(both(5, rational300) << TiffField{296, 8, 1, littleEndian16(3)}) << 30000 << -1;
+    QTest::newRow("tiff at 300 in no unit") << tiff(both(5, rational300) << TiffField{296, 3, 1, littleEndian16(1)})
+                                            << 3780 << -1;
+    for (const auto &[name, unit] : {std::pair("unit 0", TiffField{296, 3, 1, littleEndian16(0)}),
+                                     std::pair("unit 4", TiffField{296, 3, 1, littleEndian16(4)}),
+                                     std::pair("unit 65538", TiffField{296, 4, 1, littleEndian(65538)}),
+                                     std::pair("unit of count 0", TiffField{296, 3, 0, littleEndian16(3)}),
+                                     std::pair("unit as a fraction", TiffField{296, 5, 1, littleEndian(3) + littleEndian(1)}),
+                                     std::pair("unit as a double", TiffField{296, 12, 1, asDouble})})
+        QTest::newRow(qPrintable(QString("tiff at 300, ") + name)) << tiff(both(5, rational300) << unit) << 11811 << -1;
+    QTest::newRow("tiff at 300 dpi along x alone") << tiff({{282, 5, 1, rational300}}) << 11811 << 3780;
+    QTest::newRow("tiff at 300 dpi along y alone") << tiff({{283, 5, 1, rational300}}) << 3780 << 11811;
 }
 
 // Qt gives a picture that stores none the screen's resolution, which is not
@@ -263,13 +351,20 @@ void TestPictureReader::resolution()
 {
     QFETCH(QByteArray, content);
     QFETCH(int, dotsPerMetre);
+    QFETCH(int, dotsPerMetreY);
     QCOMPARE(QImage(1, 1, QImage::Format_RGB32).dotsPerMeterX(), 3937);
     QTemporaryDir folder;
     writeFile(folder.filePath("picture"), content);
     const QImage image = PictureReader(folder.filePath("picture")).read();
     QCOMPARE(image.size(), QSize(64, 48));
     QCOMPARE(image.dotsPerMeterX(), dotsPerMetre);
-    QCOMPARE(image.dotsPerMeterY(), dotsPerMetre);
+    QCOMPARE(image.dotsPerMeterY(), dotsPerMetreY < 0 ? dotsPerMetre : dotsPerMetreY);
+
+    // The thumbnail's read says the same.
+    const QImage thumbnail = PictureReader(folder.filePath("picture")).readScaledToWidth(16);
+    QCOMPARE(thumbnail.size(), QSize(16, 12));
+    QCOMPARE(thumbnail.dotsPerMeterX(), image.dotsPerMeterX());
+    QCOMPARE(thumbnail.dotsPerMeterY(), image.dotsPerMeterY());
 }
 
 void TestPictureReader::bounds_data()
@@ -292,9 +387,10 @@ void TestPictureReader::bounds_data()
     QTest::newRow("9999 x 9999 at 16 bits a sample") << QSize(9999, 9999) << QImage::Format_RGBA64 << false;
     QTest::newRow("7000 x 7000 at 16 bits a sample") << QSize(7000, 7000) << QImage::Format_RGBX64 << true;
     QTest::newRow("9999 x 9999 in an unknown format") << QSize(9999, 9999) << QImage::Format_Invalid << false;
-    QTest::newRow("19999 x 19999 in grey") << QSize(19999, 19999) << QImage::Format_Grayscale8 << true;
-    // Each line a whole number of words.
-    QTest::newRow("20000 x 20000 of one bit") << QSize(20000, 20000) << QImage::Format_Mono << true;
+    // Shown or scaled, any picture takes 4 bytes a pixel.
+    QTest::newRow("9999 x 9999 in grey") << QSize(9999, 9999) << QImage::Format_Grayscale8 << true;
+    QTest::newRow("19999 x 19999 in grey") << QSize(19999, 19999) << QImage::Format_Grayscale8 << false;
+    QTest::newRow("20000 x 20000 of one bit") << QSize(20000, 20000) << QImage::Format_Mono << false;
 }
 
 void TestPictureReader::bounds()

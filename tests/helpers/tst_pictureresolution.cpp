@@ -1,7 +1,7 @@
 #include "allocationwatch.h"
 #include "damagedpictures.h"
+#include "dotspermetre.h"
 #include "filesizelimit.h"
-#include "magnification.h"
 #include "namedpipe.h"
 #include "picturereader.h"
 #include "pictureresolution.h"
@@ -38,6 +38,12 @@ QImage readPicture(const QString &path)
     return reader.read();
 }
 
+// Where the dots per metre are concerned, as the program reads them.
+QImage readResolution(const QString &path)
+{
+    return PictureReader(path).read();
+}
+
 const int jfifHeaderEnd = 20;
 const int jfifLength = 16;
 
@@ -63,6 +69,10 @@ private slots:
     void fullDiskKeepsThePicture();
     void savedJpegCarriesTheNearestDensity_data();
     void savedJpegCarriesTheNearestDensity();
+    void photoReopensAtItsMagnification_data();
+    void photoReopensAtItsMagnification();
+    void writeChangesOnlyTheDensity_data();
+    void writeChangesOnlyTheDensity();
 };
 
 void TestPictureResolution::dotsPerMetre_data()
@@ -98,9 +108,9 @@ void TestPictureResolution::jpegDensity_data()
     QTest::addColumn<int>("readBack");
     QTest::newRow("at 50, per inch") << 188976 << true << 1 << 4800 << 188976;
     QTest::newRow("a whole 100, per cm") << 189000 << true << 2 << 1890 << 189000;
-    QTest::newRow("at 1 stays calibrated") << 3780 << true << 2 << 38 << 3800;
-    QTest::newRow("reset stays uncalibrated") << 3779 << false << 1 << 96 << 3779;
-    QTest::newRow("own uncalibrated photo") << 1890 << false << 1 << 48 << 1889;
+    QTest::newRow("at 1") << 3780 << true << 1 << 96 << 3780;
+    QTest::newRow("reset stays uncalibrated") << 3779 << false << 1 << 95 << 3740;
+    QTest::newRow("own uncalibrated photo") << 1890 << false << 1 << 48 << 1890;
     // The most a header holds is nearest; Qt's own writer would wrap it.
     QTest::newRow("beyond what JFIF holds") << 10000000 << true << 2 << 65535 << 6553500;
     QTest::newRow("65536 per cm") << 6553600 << true << 2 << 65535 << 6553500;
@@ -121,13 +131,13 @@ void TestPictureResolution::jpegDensity()
     QCOMPARE(int(density->value), value);
     QCOMPARE(density->dotsPerMetre(), readBack);
 
-    // Qt reads it back so.
+    // The program reads it back so.
     QTemporaryDir folder;
     const QString path = folder.filePath("p.jpg");
     QVERIFY(picture().save(path));
     QVERIFY(PictureResolution::write(path, float(dots), calibrated));
-    QCOMPARE(readPicture(path).dotsPerMeterX(), readBack);
-    QCOMPARE(readPicture(path).dotsPerMeterY(), readBack);
+    QCOMPARE(readResolution(path).dotsPerMeterX(), readBack);
+    QCOMPARE(readResolution(path).dotsPerMeterY(), readBack);
 }
 
 void TestPictureResolution::writeKeepsThePixels_data()
@@ -174,9 +184,8 @@ void TestPictureResolution::writeKeepsThePixels()
     const QImage after = readPicture(path);
     QCOMPARE(QImageReader(path).format(), format);
     QCOMPARE(after.convertToFormat(QImage::Format_RGB32), pixels.convertToFormat(QImage::Format_RGB32));
-    QCOMPARE(qRound(magnificationFromDotsPerMetre(after.dotsPerMeterX()) * 100), 5000);
-    if (format != "tiff")
-        QCOMPARE(after.dotsPerMeterX(), dots);
+    QCOMPARE(qRound(magnificationFromDotsPerMetre(readResolution(path).dotsPerMeterX()) * 100), 5000);
+    QCOMPARE(readResolution(path).dotsPerMeterX(), dots);
     if (format == "jpeg") {
         // The compressed data are the very same bytes behind the header.
         const QByteArray bytes = readFile(path);
@@ -226,6 +235,16 @@ void TestPictureResolution::nothingToWriteInto_data()
     damaged::TiffLayout pages;
     pages.pages = 2;
     QTest::newRow("tiff of two pages") << damaged::tiffMade(pages);
+    using damaged::littleEndian;
+    // Its pixels begin in the header, where the first directory's place is.
+    QByteArray pixelsInHeader = damaged::tiffMade({});
+    const QByteArray stripAt8 = damaged::littleEndian16(273) + damaged::littleEndian16(4) + littleEndian(1) + littleEndian(8);
+    QTest::newRow("tiff whose pixels hold its header")
+        << pixelsInHeader.replace(stripAt8, stripAt8.left(8) + littleEndian(4));
+    // Its core header holds no pixels per metre.
+    QTest::newRow("bmp with a core header")
+        << "BM" + littleEndian(14 + 12 + 16) + littleEndian(0) + littleEndian(26) + littleEndian(12)
+               + QByteArray::fromHex("0200020001001800") + QByteArray(16, char(0x40));
     // Formats that carry no density, so a picture written anew would read
     // at the screen's.
     for (const char *format : {"ppm", "pgm", "ico", "xpm", "wbmp"})
@@ -295,7 +314,7 @@ void TestPictureResolution::savedJpegCarriesTheNearestDensity_data()
     QTest::addColumn<int>("dotsPerMetre");
     QTest::addColumn<int>("readBack");
     QTest::newRow("at 50") << 188976 << 188976;
-    QTest::newRow("without magnification") << 1890 << 1889;
+    QTest::newRow("without magnification") << 1890 << 1890;
     QTest::newRow("at 2000, beyond what JFIF holds") << 7559055 << 6553500;
     QTest::newRow("65536 per cm") << 6553600 << 6553500;
 }
@@ -309,9 +328,158 @@ void TestPictureResolution::savedJpegCarriesTheNearestDensity()
     image.setDotsPerMeterY(dotsPerMetre);
     QTemporaryDir folder;
     QVERIFY(PictureResolution::save(image, folder.filePath("p.jpg"), 95));
-    const QImage saved = readPicture(folder.filePath("p.jpg"));
+    const QImage saved = readResolution(folder.filePath("p.jpg"));
     QCOMPARE(saved.dotsPerMeterX(), readBack);
     QCOMPARE(saved.dotsPerMeterY(), readBack);
+}
+
+void TestPictureResolution::photoReopensAtItsMagnification_data()
+{
+    QTest::addColumn<double>("magnification");    // 0: none
+    for (double magnification : {1.0, 1.5, 2.0, 2.5, 0.0, 0.5})
+        QTest::newRow(qPrintable(QString::number(magnification))) << magnification;
+}
+
+// A photo is saved with its magnification's dots per metre, and a written
+// back one with the picture's, which magnification 1 is within 0.013 %.
+void TestPictureResolution::photoReopensAtItsMagnification()
+{
+    QFETCH(double, magnification);
+    QImage image = picture();
+    image.setDotsPerMeterX(photoDotsPerMetre(magnification));
+    image.setDotsPerMeterY(photoDotsPerMetre(magnification));
+    QTemporaryDir folder;
+    QVERIFY(PictureResolution::save(image, folder.filePath("taken.jpg"), 95));
+    QStringList names{"taken.jpg"};
+    if (magnification > 0) {
+        QVERIFY(picture().save(folder.filePath("written.jpg")));
+        QVERIFY(PictureResolution::write(folder.filePath("written.jpg"), float(magnification * baseResolution()),
+                                         isCalibrated(magnification)));
+        names << "written.jpg";
+    }
+    for (const QString &name : qAsConst(names)) {
+        const double read = magnificationFromDotsPerMetre(readResolution(folder.filePath(name)).dotsPerMeterX());
+        QVERIFY2(qAbs(read - (isCalibrated(magnification) ? magnification : 0)) < 0.001,
+                 qPrintable(name + ": " + QString::number(read, 'f', 5)));
+    }
+}
+
+namespace {
+
+// A BMP of 2 x 2 pixels of 32 bits, the fourth byte of each its alpha.
+QByteArray bmp32()
+{
+    using damaged::littleEndian;
+    const QByteArray pixels = QByteArray::fromHex("10203040" "50607080" "90a0b0c0" "d0e0f0ff");
+    const QByteArray info = littleEndian(40) + littleEndian(2) + littleEndian(2) + QByteArray::fromHex("01002000")
+                            + littleEndian(0) + littleEndian(quint32(pixels.size())) + littleEndian(2835)
+                            + littleEndian(2835) + littleEndian(0) + littleEndian(0);
+    return "BM" + littleEndian(quint32(14 + info.size() + pixels.size())) + littleEndian(0)
+           + littleEndian(14 + 40) + info + pixels;
+}
+
+// The chunks a re-encoding through Qt used to lose.
+QByteArray pngChunksOfItsOwn()
+{
+    using damaged::pngChunk;
+    return pngChunk("sBIT", QByteArray::fromHex("080808")) + pngChunk("bKGD", QByteArray::fromHex("001000200030"))
+           + pngChunk("sCAL", QByteArray("\x01" "0.5\0" "0.5", 8)) + pngChunk("tIME", QByteArray::fromHex("07e8010203040506"))
+           + pngChunk("eXIf", QByteArray("MM\0*\0\0\0\x08\0\0", 10));
+}
+
+// The tags a re-encoding through Qt used to lose, and a resolution of its
+// own: 299 and 301 dpi.
+QList<damaged::TiffField> tiffFieldsOfItsOwn(bool resolution)
+{
+    using damaged::littleEndian;
+    using damaged::littleEndian16;
+    QList<damaged::TiffField> fields{{270, 2, 11, QByteArray("a specimen", 11)},
+                                     {274, 3, 1, littleEndian16(6)},
+                                     {305, 2, 6, QByteArray("tests", 6)},
+                                     {306, 2, 20, QByteArray("2024:01:02 03:04:05", 20)},
+                                     {315, 2, 4, QByteArray("Ann", 4)}};
+    if (resolution)
+        fields << damaged::TiffField{282, 5, 1, littleEndian(299) + littleEndian(1)}
+               << damaged::TiffField{283, 5, 1, littleEndian(301) + littleEndian(1)}
+               << damaged::TiffField{296, 3, 1, littleEndian16(2)};
+    return fields;
+}
+
+QByteArray tiffOfItsOwn(const QList<damaged::TiffField> &fields)
+{
+    damaged::TiffLayout layout;
+    layout.size = QSize(8, 8);
+    layout.samples = 4;
+    layout.fields = fields;
+    return damaged::tiffMade(layout);
+}
+
+using Fields = QVector<QPoint>;    // offset and length of each that may change
+
+} // namespace
+
+void TestPictureResolution::writeChangesOnlyTheDensity_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<Fields>("fields");
+    QTest::addColumn<QPoint>("inserted");    // where and how long; -1 long: up to the end
+
+    using damaged::littleEndian;
+    using damaged::littleEndian16;
+    using damaged::pngChunk;
+    using damaged::pngWith;
+    const QByteArray withPhys = pngWith(pngChunk("pHYs", damaged::physData(5000, 1)) + pngChunksOfItsOwn());
+    QTest::newRow("png") << withPhys << Fields{{withPhys.indexOf("pHYs") + 4, 13}} << QPoint();
+    const QByteArray withoutPhys = pngWith(pngChunksOfItsOwn());
+    QTest::newRow("png without pHYs") << withoutPhys << Fields{} << QPoint(withoutPhys.indexOf("IDAT") - 4, 21);
+    const QByteArray shortPhys = pngWith(pngChunk("pHYs", QByteArray(5, 'x')) + pngChunksOfItsOwn());
+    QTest::newRow("png, pHYs of 5 bytes") << shortPhys << Fields{} << QPoint(shortPhys.indexOf("pHYs") - 4, 21);
+
+    QTest::newRow("bmp of 32 bits") << bmp32() << Fields{{38, 8}} << QPoint();
+
+    const QByteArray tiff = tiffOfItsOwn(tiffFieldsOfItsOwn(true));
+    const QByteArray inchUnit = littleEndian16(296) + littleEndian16(3) + littleEndian(1) + littleEndian16(2);
+    QTest::newRow("tiff") << tiff
+                          << Fields{{tiff.indexOf(littleEndian(299) + littleEndian(1)), 8},
+                                    {tiff.indexOf(littleEndian(301) + littleEndian(1)), 8},
+                                    {tiff.indexOf(inchUnit) + 8, 2}}
+                          << QPoint();
+    QTest::newRow("tiff without resolution") << tiffOfItsOwn(tiffFieldsOfItsOwn(false)) << Fields{{4, 4}}
+                                             << QPoint(tiffOfItsOwn(tiffFieldsOfItsOwn(false)).size(), -1);
+    double value = 300;
+    const QByteArray asDouble(reinterpret_cast<const char *>(&value), 8);
+    const QByteArray doubles = tiffOfItsOwn(tiffFieldsOfItsOwn(false) << damaged::TiffField{282, 12, 1, asDouble}
+                                                                    << damaged::TiffField{283, 12, 1, asDouble});
+    QTest::newRow("tiff, resolution as doubles") << doubles << Fields{{4, 4}} << QPoint(doubles.size(), -1);
+}
+
+// Every byte but the density's stays, and so does the picture.
+void TestPictureResolution::writeChangesOnlyTheDensity()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(Fields, fields);
+    QFETCH(QPoint, inserted);
+    QTemporaryDir folder;
+    const QString path = folder.filePath("picture");
+    writeFile(path, content);
+    const QImage before = PictureReader(path).read();
+    QVERIFY(!before.isNull());
+
+    QVERIFY(PictureResolution::write(path, float(50 * 3779.527587890625), true));
+    const QByteArray after = readFile(path);
+    const int insertedLength = inserted.y() < 0 ? after.size() - content.size() : inserted.y();
+    QCOMPARE(after.size(), content.size() + insertedLength);
+    for (int at = 0; at < content.size(); ++at) {
+        const bool field = std::any_of(fields.begin(), fields.end(), [at](const QPoint &f) {
+            return at >= f.x() && at < f.x() + f.y();
+        });
+        const int moved = insertedLength > 0 && at >= inserted.x() ? at + insertedLength : at;
+        QVERIFY2(field || after.at(moved) == content.at(at), qPrintable(QString::number(at)));
+    }
+    const QImage written = PictureReader(path).read();
+    QCOMPARE(written, before);
+    QCOMPARE(written.dotsPerMeterX(), 188976);
+    QCOMPARE(written.dotsPerMeterY(), 188976);
 }
 
 QTEST_MAIN(TestPictureResolution)

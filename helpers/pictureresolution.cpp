@@ -1,12 +1,15 @@
 #include "pictureresolution.h"
 
+#include "densityfields.h"
+#include "dotspermetre.h"
 #include "imagefile.h"
-#include "magnification.h"
 #include "picturereader.h"
+#include "picturestructure.h"
 #include "wholefile.h"
 
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>
 
@@ -29,7 +32,7 @@ constexpr int unitAt = 13;
 constexpr int densityAt = 14;
 constexpr int jfifEnd = 20;
 // A photo is a few megabytes; anything far larger is not one of ours.
-constexpr qint64 largestJpeg = 512 * 1024 * 1024;
+constexpr qint64 largestFile = 512 * 1024 * 1024;
 
 bool isJpeg(const QByteArray &bytes)
 {
@@ -50,16 +53,18 @@ bool hasJfifHeader(const QByteArray &bytes)
            && bytes.mid(jfifNameAt, jfifName.size()) == jfifName;
 }
 
-// A decoder may take the density from elsewhere (a later JFIF segment), or
-// not decode the file at all; only the picture as the program reads it tells.
-bool readsWithDensity(const QByteArray &jpeg, JpegDensity density)
+// A decoder may take the density from elsewhere (a later JFIF segment, a
+// second pHYs), or not decode the file at all, and a crafted file may keep
+// pixels where the header's fields are; only the picture as the program
+// reads it tells. Given the pixels, they must be the same.
+bool readsWithDensity(const QByteArray &file, int dotsPerMetre, const QImage &pixels = QImage())
 {
     QBuffer buffer;
-    buffer.setData(jpeg);
+    buffer.setData(file);
     buffer.open(QIODevice::ReadOnly);
     const QImage image = PictureReader(&buffer).read();
-    return !image.isNull() && image.dotsPerMeterX() == density.dotsPerMetre()
-           && image.dotsPerMeterY() == density.dotsPerMetre();
+    return !image.isNull() && image.dotsPerMeterX() == dotsPerMetre && image.dotsPerMeterY() == dotsPerMetre
+           && (pixels.isNull() || image == pixels);
 }
 
 void putDensity(QByteArray *bytes, JpegDensity density)
@@ -75,7 +80,7 @@ void putDensity(QByteArray *bytes, JpegDensity density)
 
 int JpegDensity::dotsPerMetre() const
 {
-    return unit == perCentimetre ? int(100.0 * value) : int(100.0 * value / 2.54);
+    return PictureStructures::jfifDotsPerMetre(unit, value).value_or(0);
 }
 
 std::optional<int> PictureResolution::dotsPerMetre(float pixelsPerMetre, bool calibrated)
@@ -132,34 +137,36 @@ bool PictureResolution::write(const QString &path, float pixelsPerMetre, bool ca
     if (!dots)
         return false;
     PictureReader reader(path);
-    // Written anew, a file of several pages would keep only the first.
+    // A file of several pages is left to the programs that made it.
     if (!reader.canRead() || reader.hasMorePictures())
         return false;
-    if (reader.format() == "jpeg")
-        return writeJpeg(path, *dots, calibrated);
-    return writeImage(reader, path, *dots);
-}
-
-bool PictureResolution::writeJpeg(const QString &path, int dotsPerMetre, bool calibrated)
-{
-    const std::optional<JpegDensity> density = jpegDensity(dotsPerMetre, calibrated);
     QFile file(path);
-    if (!density || !file.open(QIODevice::ReadOnly) || file.size() > largestJpeg)
+    if (!file.open(QIODevice::ReadOnly) || file.size() > largestFile)
         return false;
-    const std::optional<QByteArray> bytes = withDensity(file.readAll(), *density);
+    const QByteArray bytes = file.readAll();
     file.close();
-    return bytes && readsWithDensity(*bytes, *density) && replaceFileWhole(path, *bytes);
-}
 
-bool PictureResolution::writeImage(PictureReader &reader, const QString &path, int dotsPerMetre)
-{
-    const QByteArray format = reader.format();
-    QImage image = reader.read();
-    if (image.isNull())
-        return false;
-    image.setDotsPerMeterX(dotsPerMetre);
-    image.setDotsPerMeterY(dotsPerMetre);
-    return saveImageFileAs(image, path, format);
+    int wanted = *dots;
+    std::optional<QByteArray> changed;
+    // A JPEG's compressed data stay behind its header; in the others the
+    // fields are where the file says.
+    QImage pixels;
+    if (reader.format() == "jpeg") {
+        const std::optional<JpegDensity> density = jpegDensity(*dots, calibrated);
+        changed = density ? withDensity(bytes, *density) : std::nullopt;
+        wanted = density ? density->dotsPerMetre() : 0;
+    } else {
+        pixels = reader.read();
+        if (pixels.isNull())
+            return false;
+        if (reader.format() == "png")
+            changed = DensityFields::png(bytes, *dots);
+        else if (reader.format() == "bmp")
+            changed = DensityFields::bmp(bytes, *dots);
+        else if (reader.format() == "tiff")
+            changed = DensityFields::tiff(bytes, *dots);
+    }
+    return changed && readsWithDensity(*changed, wanted, pixels) && replaceFileWhole(path, *changed);
 }
 
 bool PictureResolution::save(const QImage &image, const QString &path, int quality, QString *error)

@@ -8,8 +8,6 @@
 
 #include <optional>
 
-class PictureReader;
-
 // How a JFIF header carries a resolution: whole dots per inch (unit 1) or
 // per centimetre (unit 2), at most 65535.
 struct JpegDensity
@@ -17,15 +15,15 @@ struct JpegDensity
     quint8 unit = 1;
     quint16 value = 0;
 
-    // The dots per metre a reader takes from it, truncated as Qt does.
+    // The dots per metre the program's reader takes from it, the nearest.
     int dotsPerMetre() const;
 };
 
-// Writes the resolution that a picture's magnification needs into its file
-// without degrading its pixels: a JPEG keeps its compressed data and gets
-// the density in its JFIF header, any other format is written again from
-// the file's own image in its own format. The file is replaced whole or not
-// at all.
+// Writes the resolution that a picture's magnification needs into its
+// file's header and leaves every other byte as it was: a JPEG gets the
+// density in its JFIF header, a PNG its pHYs, a BMP the pixels per metre of
+// its information header, a TIFF the resolution of its first directory. The
+// file is replaced whole or not at all.
 class PictureResolution
 {
 public:
@@ -41,9 +39,9 @@ public:
     // added when it has none; nothing when they are no JPEG.
     static std::optional<QByteArray> withDensity(const QByteArray &jpeg, JpegDensity density);
 
-    // True when the file now carries the resolution (a JPEG: when the
-    // program reads it back so); otherwise the file is left as it was, as is
-    // a file of several pages.
+    // True when the file now carries the resolution, as the program reads
+    // it back; otherwise the file is left as it was, as is a file of
+    // several pages.
     static bool write(const QString &path, float pixelsPerMetre, bool calibrated);
 
     // Saves the image in the format of the path's suffix, whole or not at
@@ -54,9 +52,6 @@ public:
     static bool save(const QImage &image, const QString &path, int quality = -1,
                      QString *error = nullptr);
 
-private:
-    static bool writeJpeg(const QString &path, int dotsPerMetre, bool calibrated);
-    static bool writeImage(PictureReader &reader, const QString &path, int dotsPerMetre);
 };
 
 #endif
