@@ -70,6 +70,11 @@ private:
     static QString unsavedEntry(const QString &source, const QString &target, const QString &error);
     void reportUnsaved(const QString &title, const QStringList &entries);
     void copyEntry(const QString &path);
+    // Asks before any file goes, saying how many; true when none goes.
+    bool confirmDeletion(const QString &command, const QStringList &entries);
+    // The entry's file, a video's picture beside it, and the thumbnail
+    // unless another entry of that file shows it.
+    void removeFromDisk(const QString &entry) const;
     void deleteEntry(const QModelIndex &index);
     void deleteAllEntries();
     void saveAllEntries();
