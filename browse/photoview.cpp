@@ -39,6 +39,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -474,6 +475,42 @@ void PhotoView::deleteAllEntries()
         removeFromDisk(path);
 }
 
+std::optional<bool> PhotoView::agreeToReplace(const QString &folder, int files)
+{
+    const QString where = QDir::toNativeSeparators(folder);
+    const QString text =
+        files == 1 ? tr("1 file of the same name is already in %1. Do you want to replace it?").arg(where)
+                   : tr("%1 files of the same names are already in %2. Do you want to replace them?")
+                         .arg(QString::number(files), where);
+    const QMessageBox::StandardButton answer = QMessageBox::question(
+        this, saveAllAction->text(), text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::No);
+    if (answer != QMessageBox::Yes && answer != QMessageBox::No)
+        return std::nullopt;
+    return answer == QMessageBox::Yes;
+}
+
+QStringList PhotoView::carryOut(SaveAllPlan &plan, bool replace) const
+{
+    QStringList unsaved;
+    for (const SaveAllPlan::Entry &entry : plan.entries()) {
+        if (entry.step == SaveAllPlan::Step::AlreadyThere)
+            continue;
+        if (entry.step == SaveAllPlan::Step::NotAFile) {
+            unsaved.append(unsavedEntry(entry.source, entry.target, tr("it is not a regular file")));
+            continue;
+        }
+        if (entry.step == SaveAllPlan::Step::Replace && !replace) {
+            unsaved.append(unsavedEntry(entry.source, entry.target, tr("a file of that name is already there")));
+            continue;
+        }
+        const QString target = plan.targetNow(entry);
+        QString error;
+        if (!copyFileWhole(entry.source, target, &error))
+            unsaved.append(unsavedEntry(entry.source, target, error));
+    }
+    return unsaved;
+}
+
 void PhotoView::saveAllEntries()
 {
     qDebug().noquote() << QStringLiteral("Photo dir = ") + GlobalSettings::instance()->photoDir;
@@ -488,40 +525,16 @@ void PhotoView::saveAllEntries()
     SaveAllPlan plan(entries, folder);
     bool replace = false;
     if (const int existing = plan.replacing()) {
-        const QString where = QDir::toNativeSeparators(folder);
-        const QString text =
-            existing == 1
-                ? tr("1 file of the same name is already in %1. Do you want to replace it?").arg(where)
-                : tr("%1 files of the same names are already in %2. Do you want to replace them?")
-                      .arg(QString::number(existing), where);
-        const QMessageBox::StandardButton answer =
-            QMessageBox::question(this, saveAllAction->text(), text,
-                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::No);
-        if (answer != QMessageBox::Yes && answer != QMessageBox::No)
+        const std::optional<bool> agreed = agreeToReplace(folder, existing);
+        if (!agreed)
             return;
-        replace = answer == QMessageBox::Yes;
+        replace = *agreed;
     }
 
     QStringList unsaved;
     {
         const WaitCursor wait;
-        for (const SaveAllPlan::Entry &entry : plan.entries()) {
-            if (entry.step == SaveAllPlan::Step::AlreadyThere)
-                continue;
-            if (entry.step == SaveAllPlan::Step::NotAFile) {
-                unsaved.append(unsavedEntry(entry.source, entry.target, tr("it is not a regular file")));
-                continue;
-            }
-            if (entry.step == SaveAllPlan::Step::Replace && !replace) {
-                unsaved.append(
-                    unsavedEntry(entry.source, entry.target, tr("a file of that name is already there")));
-                continue;
-            }
-            const QString target = plan.targetNow(entry);
-            QString error;
-            if (!copyFileWhole(entry.source, target, &error))
-                unsaved.append(unsavedEntry(entry.source, target, error));
-        }
+        unsaved = carryOut(plan, replace);
     }
     if (!unsaved.isEmpty())
         reportUnsaved(saveAllAction->text(), unsaved);

@@ -8,10 +8,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class PhotoRecord;
 class PreviewWindow;
 class QAction;
 class QStandardItemModel;
+class SaveAllPlan;
 
 // A grid of thumbnails of the photos or the videos taken so far. The object
 // name decides which list it is: "VideolistView" is the video list, any
@@ -78,6 +81,11 @@ private:
     void deleteEntry(const QModelIndex &index);
     void deleteAllEntries();
     void saveAllEntries();
+    // One question for all the files that would be replaced: whether to,
+    // or nothing when the user cancels the saving.
+    std::optional<bool> agreeToReplace(const QString &folder, int files);
+    // The copies of the plan; the entries not saved, each with why.
+    QStringList carryOut(SaveAllPlan &plan, bool replace) const;
 
     QStandardItemModel *itemModel = nullptr;
     // The window saves the list when it closes; unchanged since, the list
