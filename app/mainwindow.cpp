@@ -12,6 +12,7 @@
 #include "magnification.h"
 #include "maglineedit.h"
 #include "mytimer.h"
+#include "picturereader.h"
 #include "pictureresolution.h"
 #include "processingthread.h"
 #include "waitcursor.h"
@@ -725,7 +726,7 @@ void MainWindow::doMouseInItem(const QString &path)
     hoverLabel->move(0, 0);
     if (path != hoverPath) {
         hoverPath = path;
-        const QPixmap picture(path);
+        const QPixmap picture = QPixmap::fromImage(PictureReader(path).read());
         hoverLabel->setToolTip(sizeText(picture.width(), picture.height()));
         hoverLabel->setPixmap(picture);
     }

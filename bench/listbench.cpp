@@ -7,12 +7,14 @@
 #include "photorecord.h"
 #include "photoview.h"
 #include "picturereader.h"
+#include "thumbnail.h"
 
 #include <QApplication>
 #include <QBuffer>
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -68,23 +70,32 @@ public:
         out << qint32(entries);
         for (int n = 0; n < entries; ++n) {
             const QString name = QStringLiteral("2612160%1.jpg").arg(n, 8, 10, QLatin1Char('0'));
-            writeFile(photos.path() + QLatin1Char('/') + name, photo);
+            const QString path = photos.path() + QLatin1Char('/') + name;
+            writeFile(path, photo);
             if (withThumbnails)
-                writeFile(dataFolder() + QLatin1Char('/') + name, thumbnail);
-            names.append(name);
-            out << PhotoRecord(photos.path() + QLatin1Char('/') + name);
+                writeThumbnail(path, thumbnail);
+            paths.append(path);
+            out << PhotoRecord(path);
         }
     }
 
     void removeThumbnails() const
     {
-        for (const QString &name : names)
-            QFile::remove(dataFolder() + QLatin1Char('/') + name);
+        for (const QString &path : paths)
+            Thumbnail(path).remove();
     }
 
 private:
+    // As the list leaves it: bearing its photo's time, so it is used again.
+    static void writeThumbnail(const QString &photo, const QByteArray &bytes)
+    {
+        QFile file(Thumbnail(photo).path());
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size())
+            file.setFileTime(QFileInfo(photo).lastModified(), QFileDevice::FileModificationTime);
+    }
+
     QTemporaryDir photos;
-    QStringList names;
+    QStringList paths;
 };
 
 void loadList(benchmark::State &state, bool withThumbnails, QSize photoSize)

@@ -8,6 +8,8 @@
 #include "pictureresolution.h"
 #include "player.h"
 #include "previewwindow.h"
+#include "saveallplan.h"
+#include "thumbnail.h"
 #include "thumbnailiconengine.h"
 #include "waitcursor.h"
 #include "wholefile.h"
@@ -29,6 +31,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QSaveFile>
+#include <QSet>
 #include <QStandardItemModel>
 #include <QStandardPaths>
 #include <QUrl>
@@ -36,38 +39,13 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace {
-
-const int thumbnailWidth = 144;
-
-QString dataFolder()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
-}
 
 bool isVideoPath(const QString &path)
 {
     return path.endsWith(videoFileSuffix);
-}
-
-// A video is pictured by the JPEG that recording leaves beside it.
-QString sourcePicture(const QString &path)
-{
-    if (isVideoPath(path))
-        return path.left(path.size() - 3) + QStringLiteral("jpg");
-    return path;
-}
-
-QString thumbnailPath(const QString &path)
-{
-    return dataFolder() + QLatin1Char('/') + QFileInfo(sourcePicture(path)).fileName();
-}
-
-void removeFileAndThumbnail(const QString &path)
-{
-    QFile::remove(path);
-    QFile::remove(thumbnailPath(path));
 }
 
 // Replacing a file by itself would delete it before the copy.
@@ -75,6 +53,20 @@ bool isSameFile(const QString &a, const QString &b)
 {
     const QString canonicalA = QFileInfo(a).canonicalFilePath();
     return !canonicalA.isEmpty() && canonicalA == QFileInfo(b).canonicalFilePath();
+}
+
+// The files on the disk that go with the entries: each entry's own and a
+// video's picture beside it.
+int filesOnDisk(const QStringList &entries)
+{
+    QSet<QString> files;
+    for (const QString &entry : entries) {
+        for (const QString &file : {entry, Thumbnail(entry).picture()}) {
+            if (QFileInfo::exists(file))
+                files.insert(file);
+        }
+    }
+    return files.size();
 }
 
 } // namespace
@@ -99,7 +91,7 @@ PhotoView::PhotoView(QWidget *parent)
     setMovement(QListView::Static);
     setResizeMode(QListView::Adjust);
     setGridSize(QSize(148, 160));
-    setIconSize(QSize(thumbnailWidth, thumbnailWidth));
+    setIconSize(QSize(Thumbnail::width, Thumbnail::width));
     setUniformItemSizes(true);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
 
@@ -153,7 +145,7 @@ bool PhotoView::isVideoList() const
 
 QString PhotoView::listFilePath() const
 {
-    return dataFolder() + QLatin1Char('/') + objectName() + QStringLiteral(".db");
+    return Thumbnail::dataFolder() + QLatin1Char('/') + objectName() + QStringLiteral(".db");
 }
 
 void PhotoView::addFile(const QString &path)
@@ -164,15 +156,8 @@ void PhotoView::addFile(const QString &path)
 bool PhotoView::appendItem(PhotoRecord *record)
 {
     const QString &path = record->filePath;
-    const QString thumbnail = thumbnailPath(path);
-    bool hasThumbnail = QFile::exists(thumbnail);
-    if (!hasThumbnail) {
-        // Written whole or not at all: a partial thumbnail would be reused for ever.
-        const QImage picture = PictureReader(sourcePicture(path)).readScaledToWidth(thumbnailWidth);
-        hasThumbnail = !picture.isNull() && saveImageFile(picture, thumbnail);
-    }
-
-    const QIcon icon = hasThumbnail ? QIcon(new ThumbnailIconEngine(thumbnail)) : QIcon();
+    const Thumbnail thumbnail(path);
+    const QIcon icon = thumbnail.update() ? QIcon(new ThumbnailIconEngine(thumbnail.path())) : QIcon();
     auto *item = new QStandardItem(icon, QFileInfo(path).fileName());
     item->setData(path, Qt::ToolTipRole);
     // One size for all: the view sizes every entry as its last, and an entry
@@ -185,7 +170,7 @@ bool PhotoView::appendItem(PhotoRecord *record)
 
 void PhotoView::loadList()
 {
-    QDir().mkpath(dataFolder());
+    QDir().mkpath(Thumbnail::dataFolder());
     QFile file(listFilePath());
     if (!file.open(QIODevice::ReadOnly))
         return;
@@ -217,7 +202,7 @@ bool PhotoView::saveList()
 
 bool PhotoView::writeList(QString *error)
 {
-    QDir().mkpath(dataFolder());
+    QDir().mkpath(Thumbnail::dataFolder());
     QSaveFile file(listFilePath());
     const auto fail = [error, &file] {
         *error = tr("Cannot write file %1: %2.").arg(file.fileName(), file.errorString());
@@ -249,10 +234,13 @@ void PhotoView::removeSelectedItems()
     if (selected.isEmpty())
         return;
 
-    const QMessageBox::StandardButton answer = QMessageBox::question(
-        this, tr("Remove Pictures"), tr("Do you really want to remove the selected photos?"),
-        QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
-    if (answer != QMessageBox::Yes)
+    QMessageBox question(QMessageBox::Question, tr("Remove Pictures"),
+                         tr("Do you really want to remove the selected photos?"),
+                         QMessageBox::Yes | QMessageBox::No, this);
+    question.setDefaultButton(QMessageBox::Yes);
+    // "Delete" in the menu takes the files too; this does not.
+    question.setInformativeText(tr("The files stay on the disk."));
+    if (question.exec() != QMessageBox::Yes)
         return;
 
     if (selected.size() == records.size()) {
@@ -438,24 +426,89 @@ void PhotoView::copyEntry(const QString &path)
     QGuiApplication::clipboard()->setImage(PictureReader(path).read(), QClipboard::Clipboard);
 }
 
+bool PhotoView::confirmDeletion(const QString &command, const QStringList &entries)
+{
+    const int files = filesOnDisk(entries);
+    if (files == 0)
+        return true;
+    const QString text = files == 1 ? tr("Do you really want to delete 1 file from the disk?")
+                                    : tr("Do you really want to delete %1 files from the disk?").arg(files);
+    return QMessageBox::question(this, command, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+           == QMessageBox::Yes;
+}
+
+void PhotoView::removeFromDisk(const QString &entry) const
+{
+    const Thumbnail thumbnail(entry);
+    QFile::remove(entry);
+    QFile::remove(thumbnail.picture());
+    // The same file listed twice shares its thumbnail.
+    const bool stillListed = std::any_of(records.cbegin(), records.cend(), [&entry](const PhotoRecord *record) {
+        return record->filePath == entry;
+    });
+    if (!stillListed)
+        thumbnail.remove();
+}
+
 void PhotoView::deleteEntry(const QModelIndex &index)
 {
     const int row = index.row();
     const QString path = index.data(Qt::ToolTipRole).toString();
+    if (!confirmDeletion(deleteAction->text(), {path}))
+        return;
     itemModel->removeRows(row, 1);
     delete records.takeAt(row);
-    removeFileAndThumbnail(path);
+    removeFromDisk(path);
 }
 
 void PhotoView::deleteAllEntries()
 {
+    QStringList paths;
+    for (const PhotoRecord *record : qAsConst(records))
+        paths.append(record->filePath);
+    if (!confirmDeletion(deleteAllAction->text(), paths))
+        return;
     itemModel->removeRows(0, records.size());
-    for (PhotoRecord *record : qAsConst(records)) {
-        const QString path = record->filePath;
-        delete record;
-        removeFileAndThumbnail(path);
-    }
+    qDeleteAll(records);
     records.clear();
+    for (const QString &path : qAsConst(paths))
+        removeFromDisk(path);
+}
+
+std::optional<bool> PhotoView::agreeToReplace(const QString &folder, int files)
+{
+    const QString where = QDir::toNativeSeparators(folder);
+    const QString text =
+        files == 1 ? tr("1 file of the same name is already in %1. Do you want to replace it?").arg(where)
+                   : tr("%1 files of the same names are already in %2. Do you want to replace them?")
+                         .arg(QString::number(files), where);
+    const QMessageBox::StandardButton answer = QMessageBox::question(
+        this, saveAllAction->text(), text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::No);
+    if (answer != QMessageBox::Yes && answer != QMessageBox::No)
+        return std::nullopt;
+    return answer == QMessageBox::Yes;
+}
+
+QStringList PhotoView::carryOut(SaveAllPlan &plan, bool replace) const
+{
+    QStringList unsaved;
+    for (const SaveAllPlan::Entry &entry : plan.entries()) {
+        if (entry.step == SaveAllPlan::Step::AlreadyThere)
+            continue;
+        if (entry.step == SaveAllPlan::Step::NotAFile) {
+            unsaved.append(unsavedEntry(entry.source, entry.target, tr("it is not a regular file")));
+            continue;
+        }
+        if (entry.step == SaveAllPlan::Step::Replace && !replace) {
+            unsaved.append(unsavedEntry(entry.source, entry.target, tr("a file of that name is already there")));
+            continue;
+        }
+        const QString target = plan.targetNow(entry);
+        QString error;
+        if (!copyFileWhole(entry.source, target, &error))
+            unsaved.append(unsavedEntry(entry.source, target, error));
+    }
+    return unsaved;
 }
 
 void PhotoView::saveAllEntries()
@@ -466,20 +519,22 @@ void PhotoView::saveAllEntries()
     if (folder.isEmpty())
         return;
 
+    QStringList entries;
+    for (const PhotoRecord *record : qAsConst(records))
+        entries.append(record->filePath);
+    SaveAllPlan plan(entries, folder);
+    bool replace = false;
+    if (const int existing = plan.replacing()) {
+        const std::optional<bool> agreed = agreeToReplace(folder, existing);
+        if (!agreed)
+            return;
+        replace = *agreed;
+    }
+
     QStringList unsaved;
     {
         const WaitCursor wait;
-        for (const PhotoRecord *record : qAsConst(records)) {
-            const QString &source = record->filePath;
-            const QString target = folder + QLatin1Char('/') + QFileInfo(source).fileName();
-            if (isSameFile(source, target))
-                continue;
-            QString error;
-            if (!QFileInfo(source).isFile())
-                unsaved.append(unsavedEntry(source, target, tr("it is not a regular file")));
-            else if (!copyFileWhole(source, target, &error))
-                unsaved.append(unsavedEntry(source, target, error));
-        }
+        unsaved = carryOut(plan, replace);
     }
     if (!unsaved.isEmpty())
         reportUnsaved(saveAllAction->text(), unsaved);

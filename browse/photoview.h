@@ -8,10 +8,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class PhotoRecord;
 class PreviewWindow;
 class QAction;
 class QStandardItemModel;
+class SaveAllPlan;
 
 // A grid of thumbnails of the photos or the videos taken so far. The object
 // name decides which list it is: "VideolistView" is the video list, any
@@ -70,9 +73,19 @@ private:
     static QString unsavedEntry(const QString &source, const QString &target, const QString &error);
     void reportUnsaved(const QString &title, const QStringList &entries);
     void copyEntry(const QString &path);
+    // Asks before any file goes, saying how many; true when none goes.
+    bool confirmDeletion(const QString &command, const QStringList &entries);
+    // The entry's file, a video's picture beside it, and the thumbnail
+    // unless another entry of that file shows it.
+    void removeFromDisk(const QString &entry) const;
     void deleteEntry(const QModelIndex &index);
     void deleteAllEntries();
     void saveAllEntries();
+    // One question for all the files that would be replaced: whether to,
+    // or nothing when the user cancels the saving.
+    std::optional<bool> agreeToReplace(const QString &folder, int files);
+    // The copies of the plan; the entries not saved, each with why.
+    QStringList carryOut(SaveAllPlan &plan, bool replace) const;
 
     QStandardItemModel *itemModel = nullptr;
     // The window saves the list when it closes; unchanged since, the list

@@ -1,3 +1,5 @@
+#include "allocationwatch.h"
+#include "damagedpictures.h"
 #include "framelabel.h"
 #include "globalsettings.h"
 #include "magnification.h"
@@ -5,6 +7,7 @@
 #include "mainwindowrig.h"
 #include "modalanswerer.h"
 #include "photoview.h"
+#include "testfiles.h"
 
 #include <QAction>
 #include <QApplication>
@@ -39,6 +42,8 @@ private slots:
     void crossHairChoiceIsStored();
     void hoverPreview();
     void hoverOverMissingFile();
+    void hoverOverARefusedPicture_data();
+    void hoverOverARefusedPicture();
     void videoListHoverShowsNothing();
     void recordingBlink();
     void emptyEndReportListsNothing();
@@ -314,6 +319,33 @@ void TestMainWindowView::hoverOverMissingFile()
     emit list->mouseInItem(rig->photoDir() + "/gone.jpg");
     auto *preview = rig->window()->findChild<QLabel *>("hoverLabel");
     QVERIFY(!preview || !preview->isVisible());
+}
+
+void TestMainWindowView::hoverOverARefusedPicture_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("a gif under a photo's name") << damaged::gif();
+    QTest::newRow("a jpeg declaring 10000 x 10000") << damaged::jpegDeclaring(QSize(10000, 10000));
+}
+
+// Read as every outside picture is: what the reader refuses shows as a
+// picture that cannot be decoded, and costs no more.
+void TestMainWindowView::hoverOverARefusedPicture()
+{
+    QFETCH(QByteArray, content);
+    const QString path = rig->photoDir() + "/hover.jpg";
+    writeFile(path, content);
+
+    AllocationWatch allocations;
+    emit rig->list("PhotolistView")->mouseInItem(path);
+    allocations.stop();
+
+    auto *preview = rig->frame()->findChild<QLabel *>("hoverLabel");
+    QVERIFY(preview);
+    QVERIFY(preview->isVisible());
+    QVERIFY(preview->pixmap(Qt::ReturnByValue).isNull());
+    QCOMPARE(rig->statusText(), QString("0*0"));
+    QVERIFY2(allocations.largest() < 16 * 1024 * 1024, qPrintable(QString::number(allocations.largest())));
 }
 
 void TestMainWindowView::videoListHoverShowsNothing()

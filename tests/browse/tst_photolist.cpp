@@ -252,8 +252,7 @@ void TestPhotoList::namedPipeIsListedUnopened()
     QVERIFY(!pipe.wasOpened());
     QVERIFY(view->model()->index(1, 0).data(Qt::DecorationRole).value<QIcon>().isNull());
     QVERIFY(!view->model()->index(2, 0).data(Qt::DecorationRole).value<QIcon>().isNull());
-    QCOMPARE(QDir(dataFolder()).entryList({"*.jpg"}, QDir::AllEntries | QDir::System),
-             QStringList({"photo0.jpg", "photo2.jpg"}));
+    QCOMPARE(QDir(dataFolder()).entryList({"*.jpg"}, QDir::AllEntries | QDir::System).size(), 2);
 }
 
 void TestPhotoList::captionIsKept()

@@ -12,6 +12,7 @@
 #include "previewrig.h"
 #include "previewwindow.h"
 #include "testfiles.h"
+#include "thumbnail.h"
 #include "urlrecorder.h"
 
 #include <QAbstractButton>
@@ -44,9 +45,28 @@ QString dataFolder()
     return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
 }
 
+// A file in the data folder; lists named a photo's thumbnail after its file
+// alone before.
 QString thumbnail(const QString &name)
 {
     return dataFolder() + QLatin1Char('/') + name;
+}
+
+QString thumbnailOf(const QString &entry)
+{
+    return Thumbnail(entry).path();
+}
+
+QStringList thumbnailFiles()
+{
+    return QDir(dataFolder()).entryList({"*.jpg"}, QDir::Files);
+}
+
+void setModified(const QString &path, const QDateTime &time)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(time, QFileDevice::FileModificationTime));
 }
 
 // Per channel, over the part of the image.
@@ -75,7 +95,44 @@ void writePicture(const QString &path, QSize size, Qt::GlobalColor colour)
 {
     QImage picture(size, QImage::Format_RGB32);
     picture.fill(colour);
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
     QVERIFY(picture.save(path));
+}
+
+// The colour in the middle of the entry's icon, as the list draws it.
+QColor iconColour(const QAbstractItemModel *model, int row)
+{
+    const QIcon icon = model->index(row, 0).data(Qt::DecorationRole).value<QIcon>();
+    const QImage drawn = icon.pixmap(QSize(144, 144)).toImage();
+    return drawn.pixelColor(drawn.width() / 2, drawn.height() / 2);
+}
+
+bool isNear(const QColor &colour, Qt::GlobalColor expected)
+{
+    const QColor wanted(expected);
+    return qAbs(colour.red() - wanted.red()) < 24 && qAbs(colour.green() - wanted.green()) < 24
+           && qAbs(colour.blue() - wanted.blue()) < 24;
+}
+
+// Clicks the given button of every message box that has one, and accepts
+// and notes every other, as ModalAnswerer::acceptEveryMessageBox does.
+ModalAnswerer::Step answerEveryMessageBox(QMessageBox::StandardButton answer, QStringList *questions,
+                                          QStringList *texts, QStringList *titles)
+{
+    return [=](QWidget *widget) {
+        auto *box = qobject_cast<QMessageBox *>(widget);
+        if (!box || !box->isVisible())
+            return false;
+        if (QAbstractButton *button = box->button(answer)) {
+            questions->append(box->text());
+            button->click();
+        } else {
+            texts->append(box->text());
+            titles->append(box->windowTitle());
+            box->accept();
+        }
+        return false;
+    };
 }
 
 } // namespace
@@ -93,7 +150,9 @@ private slots:
     void thumbnails();
     void thumbnailOfALargePhoto_data();
     void thumbnailOfALargePhoto();
-    void existingThumbnailIsKept();
+    void existingThumbnail_data();
+    void existingThumbnail();
+    void eachEntryItsOwnThumbnail();
     void thumbnailThatCannotBeWritten();
     void entryWithoutThumbnailTakesTheSameRoom();
     void menuEntries_data();
@@ -202,7 +261,10 @@ void TestPhotoView::verifyListed(const QStringList &files) const
     QStringList listed;
     for (int row = 0; row < view->model()->rowCount(); ++row)
         listed.append(view->model()->index(row, 0).data().toString());
-    QCOMPARE(listed, files);
+    QStringList names;
+    for (const QString &file : files)
+        names.append(QFileInfo(file).fileName());
+    QCOMPARE(listed, names);
     QCOMPARE(view->records.size(), files.size());
     for (int row = 0; row < files.size(); ++row)
         QCOMPARE(view->records.at(row)->filePath, media(files.at(row)));
@@ -224,22 +286,29 @@ void TestPhotoView::thumbnails_data()
     QTest::addColumn<QStringList>("pictures");
     QTest::addColumn<QString>("entry");
     QTest::addColumn<QByteArray>("content");    // of the entry, when it is none of the pictures
-    QTest::addColumn<QString>("thumbnailName");
+    QTest::addColumn<bool>("made");
 
     const QByteArray text("not a picture at all");
-    QTest::newRow("photo") << "PhotolistView" << QStringList{"a.jpg"} << "a.jpg" << text << "a.jpg";
-    QTest::newRow("png photo") << "PhotolistView" << QStringList{"b.png"} << "b.png" << text << "b.png";
-    QTest::newRow("video") << "VideolistView" << QStringList{"c.jpg"} << "c.avi" << text << "c.jpg";
+    const QByteArray jpeg = damaged::encoded(damaged::picture(QSize(1280, 1024)), "JPG");
+    QImage clear(1280, 1024, QImage::Format_ARGB32);
+    clear.fill(Qt::transparent);
+    QTest::newRow("photo") << "PhotolistView" << QStringList{"a.jpg"} << "a.jpg" << text << true;
+    QTest::newRow("png photo") << "PhotolistView" << QStringList{"b.png"} << "b.png" << text << true;
+    QTest::newRow("video") << "VideolistView" << QStringList{"c.jpg"} << "c.avi" << text << true;
     QTest::newRow("video without its picture") << "VideolistView" << QStringList() << "d.avi" << text
-                                               << QString();
-    QTest::newRow("undecodable photo") << "PhotolistView" << QStringList() << "e.jpg" << text
-                                       << QString();
+                                               << false;
+    QTest::newRow("undecodable photo") << "PhotolistView" << QStringList() << "e.jpg" << text << false;
     QTest::newRow("photo declaring 10000 x 10000")
-        << "PhotolistView" << QStringList() << "f.jpg"
-        << damaged::jpegDeclaring(QSize(10000, 10000)) << QString();
+        << "PhotolistView" << QStringList() << "f.jpg" << damaged::jpegDeclaring(QSize(10000, 10000))
+        << false;
     QTest::newRow("png whose text claims 2 GB") << "PhotolistView" << QStringList() << "g.png"
-                                                << damaged::pngWithTextClaiming(0x7FFFFFFF)
-                                                << QString();
+                                                << damaged::pngWithTextClaiming(0x7FFFFFFF) << false;
+    // Suffixes that Qt reads but cannot write.
+    QTest::newRow("jfif photo") << "PhotolistView" << QStringList() << "h.jfif" << jpeg << true;
+    QTest::newRow("jpe photo") << "PhotolistView" << QStringList() << "i.jpe" << jpeg << true;
+    QTest::newRow("photo without a suffix") << "PhotolistView" << QStringList() << "j" << jpeg << true;
+    QTest::newRow("transparent png") << "PhotolistView" << QStringList() << "k.png"
+                                     << damaged::encoded(clear, "PNG") << true;
 }
 
 void TestPhotoView::thumbnails()
@@ -248,7 +317,7 @@ void TestPhotoView::thumbnails()
     QFETCH(QStringList, pictures);
     QFETCH(QString, entry);
     QFETCH(QByteArray, content);
-    QFETCH(QString, thumbnailName);
+    QFETCH(bool, made);
 
     for (const QString &picture : pictures)
         writePicture(media(picture), QSize(1280, 1024), Qt::darkGreen);
@@ -274,14 +343,17 @@ void TestPhotoView::thumbnails()
     QVERIFY(view->records.at(0)->caption.isNull());
 
     const QIcon icon = index.data(Qt::DecorationRole).value<QIcon>();
-    if (thumbnailName.isEmpty()) {
+    if (!made) {
         QVERIFY(icon.isNull());
         QCOMPARE(QDir(dataFolder()).entryList(QDir::Files), QStringList());
         return;
     }
     QVERIFY(!icon.isNull());
-    const QImage made(thumbnail(thumbnailName));
-    QCOMPARE(made.size(), QSize(144, 115));
+    QCOMPARE(thumbnailFiles().size(), 1);
+    QImageReader reader(dataFolder() + "/" + thumbnailFiles().first());
+    reader.setDecideFormatFromContent(true);
+    QCOMPARE(reader.format(), QByteArray("jpeg"));
+    QCOMPARE(reader.read().size(), QSize(144, 115));
     QCOMPARE(icon.pixmap(QSize(144, 144)).size(), QSize(144, 115));
     QVERIFY(!view->grab().isNull());
     // The picture beside a video stays where it is.
@@ -313,7 +385,7 @@ void TestPhotoView::thumbnailOfALargePhoto()
 
     QVERIFY(showList("PhotolistView", {name}));
 
-    const QImage made(thumbnail(name));
+    const QImage made(thumbnailOf(media(name)));
     QCOMPARE(made.size(), thumbnailSize);
     QCOMPARE(fromWhole.size(), thumbnailSize);
     const QSize quarterSize(thumbnailSize.width() / 2, thumbnailSize.height() / 2);
@@ -330,18 +402,86 @@ void TestPhotoView::thumbnailOfALargePhoto()
     }
 }
 
-void TestPhotoView::existingThumbnailIsKept()
+void TestPhotoView::existingThumbnail_data()
 {
-    writePicture(media("f.jpg"), QSize(640, 480), Qt::blue);
-    writePicture(thumbnail("f.jpg"), QSize(20, 10), Qt::red);
-    const QByteArray before = readFile(thumbnail("f.jpg"));
+    QTest::addColumn<QString>("before");    // what was there when the list came again
+    QTest::addColumn<bool>("kept");
+
+    QTest::newRow("made for the photo as it is") << "made" << true;
+    QTest::newRow("the photo changed since") << "photo changed" << false;
+    QTest::newRow("another photo at its path since") << "photo replaced" << false;
+    // As lists kept them before: named after the file alone, perhaps for
+    // another photo of that name.
+    QTest::newRow("an old list's thumbnail of another photo") << "old name" << false;
+}
+
+// A thumbnail is made once and used again as long as its photo stays as it
+// was; else the entry shows its own photo, made anew.
+void TestPhotoView::existingThumbnail()
+{
+    QFETCH(QString, before);
+    QFETCH(bool, kept);
+
+    const QString photo = media("f.jpg");
+    writePicture(photo, QSize(640, 480), Qt::blue);
+    const QDateTime taken = QDateTime::currentDateTime().addSecs(-3600);
+    setModified(photo, taken);
+    QString stored = thumbnail("f.jpg");
+    if (before != QLatin1String("old name")) {
+        QVERIFY(showList("PhotolistView", {"f.jpg"}));
+        view.reset();
+        QCOMPARE(thumbnailFiles().size(), 1);
+        stored = thumbnail(thumbnailFiles().first());
+    }
+    // A thumbnail unlike its photo tells which one is shown.
+    writePicture(stored, QSize(20, 10), Qt::red);
+    setModified(stored, taken);
+    if (before == QLatin1String("photo changed")) {
+        setModified(photo, taken.addSecs(5));
+    } else if (before == QLatin1String("photo replaced")) {
+        QVERIFY(QFile::remove(photo));
+        writePicture(photo, QSize(640, 480), Qt::blue);
+        setModified(photo, taken.addMSecs(-1));
+    }
+    const QByteArray storedBytes = readFile(stored);
 
     QVERIFY(showList("PhotolistView", {"f.jpg", "f.jpg"}));
 
     QCOMPARE(view->model()->rowCount(), 2);
-    QCOMPARE(readFile(thumbnail("f.jpg")), before);
-    const QIcon icon = view->model()->index(1, 0).data(Qt::DecorationRole).value<QIcon>();
-    QCOMPARE(icon.actualSize(QSize(144, 144)), QSize(20, 10));
+    for (int row = 0; row < 2; ++row) {
+        const QColor colour = iconColour(view->model(), row);
+        QVERIFY2(isNear(colour, kept ? Qt::red : Qt::blue), qPrintable(colour.name()));
+    }
+    if (kept)
+        QCOMPARE(readFile(stored), storedBytes);
+}
+
+// Two photos of one name from two folders, and deleting one of them.
+void TestPhotoView::eachEntryItsOwnThumbnail()
+{
+    writePicture(media("x/IMG_0001.jpg"), QSize(640, 480), Qt::red);
+    writePicture(media("y/IMG_0001.jpg"), QSize(640, 480), Qt::blue);
+    QVERIFY(showList("PhotolistView", {"x/IMG_0001.jpg", "y/IMG_0001.jpg"}));
+    QCOMPARE(thumbnailFiles().size(), 2);
+    QVERIFY(isNear(iconColour(view->model(), 0), Qt::red));
+    QVERIFY(isNear(iconColour(view->model(), 1), Qt::blue));
+
+    view->setCurrentIndex(view->model()->index(0, 0));
+    ModalAnswerer answerer({
+        ModalAnswerer::chooseInMenu("Delete"),
+        ModalAnswerer::on<QMessageBox>([](QMessageBox *box) { box->button(QMessageBox::Yes)->click(); }),
+    });
+    openMenu(0);
+    QTRY_VERIFY(answerer.done());
+
+    verifyListed({"y/IMG_0001.jpg"});
+    QVERIFY(!QFile::exists(media("x/IMG_0001.jpg")));
+    QCOMPARE(thumbnailFiles().size(), 1);
+    QVERIFY(isNear(QImage(dataFolder() + "/" + thumbnailFiles().first()).pixelColor(72, 54), Qt::blue));
+    // Listed again, it shows its own photo.
+    view.reset();
+    QVERIFY(showList("PhotolistView", {"y/IMG_0001.jpg"}));
+    QVERIFY(isNear(iconColour(view->model(), 0), Qt::blue));
 }
 
 // As on a full disk: no partial thumbnail is left to be used for ever.
@@ -358,7 +498,7 @@ void TestPhotoView::thumbnailThatCannotBeWritten()
 
     // With room again, the next time it is listed it gets its thumbnail.
     view->addFile(media("g.jpg"));
-    QCOMPARE(QImage(thumbnail("g.jpg")).size(), QSize(144, 115));
+    QCOMPARE(QImage(thumbnailOf(media("g.jpg"))).size(), QSize(144, 115));
 }
 
 // The view sizes every entry as its last one: an entry without a thumbnail
@@ -419,23 +559,51 @@ void TestPhotoView::deleteFromMenu_data()
     QTest::addColumn<QString>("list");
     QTest::addColumn<int>("clicked");
     QTest::addColumn<QString>("choice");
+    QTest::addColumn<QString>("gone");    // an entry whose file went before
+    QTest::addColumn<QString>("question");    // empty: none asked
+    QTest::addColumn<int>("answer");
     QTest::addColumn<QStringList>("remaining");
 
     const QStringList photos{"a.jpg", "b.jpg", "c.jpg"};
     const QStringList videos{"a.avi", "b.avi", "c.avi"};
-    QTest::newRow("entry under the click") << "PhotolistView" << 2 << "Delete" << QStringList{"a.jpg", "b.jpg"};
-    QTest::newRow("video") << "VideolistView" << 1 << "Delete" << QStringList{"a.avi", "c.avi"};
-    QTest::newRow("empty space") << "PhotolistView" << -1 << "Delete" << photos;
-    QTest::newRow("all") << "PhotolistView" << 1 << "Delete All" << QStringList();
-    QTest::newRow("all videos") << "VideolistView" << -1 << "Delete All" << QStringList();
-    QTest::newRow("no choice") << "VideolistView" << 0 << QString() << videos;
+    const QString one = "Do you really want to delete 1 file from the disk?";
+    const auto files = [](int count) {
+        return QStringLiteral("Do you really want to delete %1 files from the disk?").arg(count);
+    };
+    const int yes = QMessageBox::Yes;
+    const int no = QMessageBox::No;
+    QTest::newRow("entry under the click") << "PhotolistView" << 2 << "Delete" << QString() << one << yes
+                                           << QStringList{"a.jpg", "b.jpg"};
+    QTest::newRow("entry under the click, no") << "PhotolistView" << 2 << "Delete" << QString() << one
+                                               << no << photos;
+    QTest::newRow("video and its picture") << "VideolistView" << 1 << "Delete" << QString() << files(2)
+                                           << yes << QStringList{"a.avi", "c.avi"};
+    QTest::newRow("its file gone: nothing to ask") << "PhotolistView" << 0 << "Delete" << "a.jpg"
+                                                   << QString() << 0 << QStringList{"b.jpg", "c.jpg"};
+    QTest::newRow("empty space") << "PhotolistView" << -1 << "Delete" << QString() << QString() << 0
+                                 << photos;
+    QTest::newRow("all") << "PhotolistView" << 1 << "Delete All" << QString() << files(3) << yes
+                         << QStringList();
+    QTest::newRow("all, no") << "PhotolistView" << 1 << "Delete All" << QString() << files(3) << no
+                             << photos;
+    QTest::newRow("all, one file gone") << "PhotolistView" << 1 << "Delete All" << "b.jpg" << files(2)
+                                        << yes << QStringList();
+    QTest::newRow("all videos") << "VideolistView" << -1 << "Delete All" << QString() << files(6) << yes
+                                << QStringList();
+    QTest::newRow("no choice") << "VideolistView" << 0 << QString() << QString() << QString() << 0
+                               << videos;
 }
 
+// Files go only after a question that says how many; a video takes the
+// picture beside it along.
 void TestPhotoView::deleteFromMenu()
 {
     QFETCH(QString, list);
     QFETCH(int, clicked);
     QFETCH(QString, choice);
+    QFETCH(QString, gone);
+    QFETCH(QString, question);
+    QFETCH(int, answer);
     QFETCH(QStringList, remaining);
 
     const bool videoList = list == QLatin1String("VideolistView");
@@ -447,11 +615,30 @@ void TestPhotoView::deleteFromMenu()
         entries.append(base + (videoList ? ".avi" : ".jpg"));
     }
     QVERIFY(showList(list, entries));
+    QCOMPARE(thumbnailFiles().size(), 3);
+    if (!gone.isEmpty())
+        QVERIFY(QFile::remove(media(gone)));
     view->setCurrentIndex(view->model()->index(0, 0));
 
-    ModalAnswerer answerer({ModalAnswerer::chooseInMenu(choice)});
+    QString title;
+    QString asked;
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+    ModalAnswerer answerer({
+        ModalAnswerer::chooseInMenu(choice),
+        ModalAnswerer::on<QMessageBox>([&](QMessageBox *box) {
+            title = box->windowTitle();
+            asked = box->text();
+            defaultButton = box->standardButton(box->defaultButton());
+            box->button(QMessageBox::StandardButton(answer))->click();
+        }),
+    });
     openMenu(clicked);
-    QTRY_VERIFY(answerer.done());
+    QCOMPARE(asked, question);
+    QCOMPARE(answerer.done(), !question.isEmpty());
+    if (!question.isEmpty()) {
+        QCOMPARE(title, choice);
+        QCOMPARE(defaultButton, QMessageBox::No);
+    }
 
     verifyListed(remaining);
     if (QTest::currentTestFailed())
@@ -460,10 +647,10 @@ void TestPhotoView::deleteFromMenu()
     for (const QString &entry : entries) {
         const bool kept = remaining.contains(entry);
         const QString picture = QFileInfo(entry).completeBaseName() + ".jpg";
-        QCOMPARE(QFile::exists(media(entry)), kept);
-        QCOMPARE(QFile::exists(thumbnail(picture)), kept);
+        QCOMPARE(QFile::exists(media(entry)), kept && entry != gone);
+        QCOMPARE(QFile::exists(thumbnailOf(media(entry))), kept);
         if (videoList)
-            QVERIFY(QFile::exists(media(picture)));
+            QCOMPARE(QFile::exists(media(picture)), kept);
     }
 }
 
@@ -507,10 +694,12 @@ void TestPhotoView::deleteKey()
     QSignalSpy pressed(view.get(), &PhotoView::photoViewDeletePressed);
     QString title;
     QString text;
+    QString informative;
     QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
     ModalAnswerer answerer({ModalAnswerer::on<QMessageBox>([&](QMessageBox *box) {
         title = box->windowTitle();
         text = box->text();
+        informative = box->informativeText();
         defaultButton = box->standardButton(box->defaultButton());
         box->button(QMessageBox::StandardButton(answer))->click();
     })});
@@ -523,6 +712,7 @@ void TestPhotoView::deleteKey()
         QVERIFY(answerer.done());
         QCOMPARE(title, QStringLiteral("Remove Pictures"));
         QCOMPARE(text, QStringLiteral("Do you really want to remove the selected photos?"));
+        QCOMPARE(informative, QStringLiteral("The files stay on the disk."));
         QCOMPARE(defaultButton, QMessageBox::Yes);
     }
     verifyListed(remaining);
@@ -531,7 +721,7 @@ void TestPhotoView::deleteKey()
     // Only the list changes.
     for (const QString &file : files) {
         QVERIFY(QFile::exists(media(file)));
-        QVERIFY(QFile::exists(thumbnail(file)));
+        QVERIFY(QFile::exists(thumbnailOf(media(file))));
     }
 }
 
@@ -675,60 +865,102 @@ void TestPhotoView::saveAll_data()
 {
     QTest::addColumn<QString>("destination");
     QTest::addColumn<bool>("cancel");
+    QTest::addColumn<QString>("question");    // empty: none asked
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QStringList>("result");    // each file of the folder: "name=whose content"
+    QTest::addColumn<QStringList>("unsaved");
+    QTest::addColumn<bool>("opened");
 
-    QTest::newRow("another folder") << "out" << false;
-    QTest::newRow("cancel") << "out" << true;
-    QTest::newRow("their own folder") << QString("") << false;
+    const QString one = "1 file of the same name is already in out. Do you want to replace it?";
+    const QStringList untouched{"a (2).jpg=taken before", "b.jpg=older"};
+    QTest::newRow("another folder, replacing")
+        << "out" << false << one << int(QMessageBox::Yes)
+        << QStringList{"a (2).jpg=taken before", "a (3).jpg=other/a.jpg", "a.jpg=a.jpg", "b.jpg=b.jpg"}
+        << QStringList() << true;
+    QTest::newRow("another folder, keeping what is there")
+        << "out" << false << one << int(QMessageBox::No)
+        << QStringList{"a (2).jpg=taken before", "a (3).jpg=other/a.jpg", "a.jpg=a.jpg", "b.jpg=older"}
+        << QStringList{"b.jpg to out/b.jpg: a file of that name is already there"} << true;
+    QTest::newRow("another folder, the question cancelled")
+        << "out" << false << one << int(QMessageBox::Cancel) << untouched << QStringList() << false;
+    QTest::newRow("the folder dialog cancelled")
+        << "out" << true << QString() << 0 << untouched << QStringList() << false;
+    QTest::newRow("their own folder")
+        << "" << false << QString() << 0
+        << QStringList{"a (2).jpg=other/a.jpg", "a.jpg=a.jpg", "b.jpg=b.jpg"} << QStringList() << true;
+    QTest::newRow("the folder of the other of one name")
+        << "other" << false << QString() << 0
+        << QStringList{"a (2).jpg=a.jpg", "a.jpg=other/a.jpg", "b.jpg=b.jpg"} << QStringList() << true;
 }
 
+// Every entry ends up in the folder, each once and under a name of its own;
+// no entry's file is written over, and no other file without the user's word.
 void TestPhotoView::saveAll()
 {
     QFETCH(QString, destination);
     QFETCH(bool, cancel);
+    QFETCH(QString, question);
+    QFETCH(int, answer);
+    QFETCH(QStringList, result);
+    QFETCH(QStringList, unsaved);
+    QFETCH(bool, opened);
 
-    const QStringList files{"a.jpg", "b.jpg"};
-    for (const QString &file : files)
-        writePicture(media(file), QSize(64, 48), Qt::gray);
-    QVERIFY(QDir().mkpath(media("out")));
+    writePicture(media("a.jpg"), QSize(64, 48), Qt::gray);
+    writePicture(media("b.jpg"), QSize(64, 48), Qt::darkGray);
+    writePicture(media("other/a.jpg"), QSize(64, 48), Qt::darkMagenta);
     writeFile(media("out/b.jpg"), QByteArray("older"));
+    writeFile(media("out/a (2).jpg"), QByteArray("taken before"));
+    QMap<QString, QByteArray> contents{{"older", "older"}, {"taken before", "taken before"}};
+    for (const QString file : {"a.jpg", "b.jpg", "other/a.jpg"})
+        contents.insert(file, readFile(media(file)));
     const QString target = destination.isEmpty() ? folder->path() : media(destination);
-    QVERIFY(showList("PhotolistView", files));
+    // The same file listed twice is saved once.
+    QVERIFY(showList("PhotolistView", {"a.jpg", "b.jpg", "other/a.jpg", "a.jpg"}));
     view->setCurrentIndex(view->model()->index(0, 0));
 
     const UrlRecorder desktop;
     QTest::ignoreMessage(QtDebugMsg,
                          qPrintable("Photo dir = " + GlobalSettings::instance()->photoDir));
     QString caption;
-    ModalAnswerer answerer({
-        ModalAnswerer::chooseInMenu("Save All"),
-        ModalAnswerer::on<QFileDialog>([&](QFileDialog *dialog) {
-            caption = dialog->windowTitle();
-            if (cancel) {
-                dialog->reject();
-                return;
-            }
-            // An empty name chooses the folder shown.
-            dialog->setDirectory(target);
-            if (auto *name = dialog->findChild<QLineEdit *>())
-                name->clear();
-            static_cast<QDialog *>(dialog)->accept();
-        }),
-    });
-    openMenu(-1);
-    QTRY_VERIFY(answerer.done());
+    QStringList questions;
+    QStringList texts;
+    QStringList titles;
+    {
+        ModalAnswerer answerer({
+            ModalAnswerer::chooseInMenu("Save All"),
+            ModalAnswerer::on<QFileDialog>([&](QFileDialog *dialog) {
+                caption = dialog->windowTitle();
+                if (cancel) {
+                    dialog->reject();
+                    return;
+                }
+                // An empty name chooses the folder shown.
+                dialog->setDirectory(target);
+                if (auto *name = dialog->findChild<QLineEdit *>())
+                    name->clear();
+                static_cast<QDialog *>(dialog)->accept();
+            }),
+            answerEveryMessageBox(QMessageBox::StandardButton(answer), &questions, &texts, &titles),
+        });
+        openMenu(-1);
+    }
 
     QCOMPARE(caption, QStringLiteral("Photo"));
-    for (const QString &file : files) {
-        QVERIFY(!readFile(media(file)).isEmpty());
-        if (!cancel)
-            QCOMPARE(readFile(target + "/" + file), readFile(media(file)));
+    QCOMPARE(questions, question.isEmpty() ? QStringList()
+                                           : QStringList(QString(question).replace("out", media("out"))));
+    QStringList named;
+    for (const QString &line : qAsConst(unsaved))
+        named.append(QString(line).replace("out/", media("out/")));
+    QCOMPARE(texts, named.isEmpty() ? QStringList() : QStringList(unsavedMessage(named)));
+    QStringList found;
+    for (const QString &name : QDir(target).entryList(QDir::Files | QDir::Hidden)) {
+        const QString whose = contents.key(readFile(target + "/" + name), "something else");
+        found.append(name + "=" + whose);
     }
-    if (cancel) {
-        QCOMPARE(readFile(media("out/b.jpg")), QByteArray("older"));
-        QVERIFY(desktop.opened().isEmpty());
-    } else {
-        QCOMPARE(desktop.opened(), QList<QUrl>{QUrl::fromLocalFile(target)});
-    }
+    QCOMPARE(found, result);
+    for (const QString file : {"a.jpg", "b.jpg", "other/a.jpg"})
+        QCOMPARE(readFile(media(file)), contents.value(file));
+    QCOMPARE(desktop.opened(), opened ? QList<QUrl>{QUrl::fromLocalFile(target)} : QList<QUrl>());
 }
 
 void TestPhotoView::saveDialogsStartInAFolderThatExists_data()
@@ -887,6 +1119,7 @@ void TestPhotoView::failedSavesLoseNothing()
     QVERIFY(showList("PhotolistView", {first, "b.jpg"}));
     view->setCurrentIndex(view->model()->index(0, 0));
 
+    QStringList questions;
     QStringList texts;
     QStringList titles;
     {
@@ -901,7 +1134,7 @@ void TestPhotoView::failedSavesLoseNothing()
                     name->setText(command == QLatin1String("Save as") ? "a.jpg" : QString());
                 static_cast<QDialog *>(dialog)->accept();
             }),
-            ModalAnswerer::acceptEveryMessageBox(&texts, &titles),
+            answerEveryMessageBox(QMessageBox::Yes, &questions, &texts, &titles),
         });
         openMenu(0);
     }
@@ -910,6 +1143,7 @@ void TestPhotoView::failedSavesLoseNothing()
     for (const QString &line : qAsConst(unsaved))
         named.append(QString(line).replace("out/", media("out/")));
     QCOMPARE(texts, QStringList(unsavedMessage(named)));
+    QCOMPARE(questions.size(), command == QLatin1String("Save All") ? 1 : 0);
     QCOMPARE(titles, QStringList(command));
     QVERIFY(!pipe.wasOpened());
     for (const QString name : {"a.jpg", "b.jpg"}) {

@@ -1,0 +1,52 @@
+#ifndef SAVEALLPLAN_H
+#define SAVEALLPLAN_H
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+// Where each entry of a list goes when the whole list is saved into one
+// folder. No entry's own file is written over: an entry already in the
+// folder stays as it is, and an entry whose name an earlier one took or
+// another entry's file bears goes under the first free "name (2).jpg",
+// "name (3).jpg"... A file of the name already there that is no entry is
+// replaced only when the user agrees, so those are told apart.
+class SaveAllPlan
+{
+public:
+    enum class Step {
+        AlreadyThere,    // the entry's own file, or one saved just before
+        NotAFile,        // a named pipe or a folder: never opened
+        Copy,            // to a name that is free
+        Replace,         // over a file that is no entry
+    };
+    struct Entry
+    {
+        QString source;
+        QString target;
+        Step step;
+    };
+
+    SaveAllPlan(const QStringList &entries, const QString &folder);
+
+    const QVector<Entry> &entries() const { return planned; }
+    int replacing() const;
+    // Where the entry's copy goes now: its planned target, or the next free
+    // name when a file has come there since (a folder that does not tell
+    // upper from lower case, another program).
+    QString targetNow(const Entry &entry);
+
+private:
+    // A name in the folder that no file, no entry and no earlier target has,
+    // from the source's own name on.
+    QString freeTarget(const QString &source);
+    bool isTaken(const QString &target) const;
+
+    QString folder;
+    QSet<QString> entryFiles;
+    QSet<QString> targets;
+    QVector<Entry> planned;
+};
+
+#endif

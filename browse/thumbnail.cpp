@@ -1,0 +1,74 @@
+#include "thumbnail.h"
+
+#include "globalsettings.h"
+#include "imagefile.h"
+#include "picturereader.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <QStandardPaths>
+
+namespace {
+
+QString pictureOf(const QString &entry)
+{
+    if (entry.endsWith(videoFileSuffix))
+        return entry.left(entry.size() - 3) + QStringLiteral("jpg");
+    return entry;
+}
+
+// Always a JPEG, which Qt writes whatever the picture's own format or
+// suffix; transparency is shown over white, as the list's ground is.
+bool writeJpeg(const QImage &picture, const QString &path)
+{
+    if (!picture.hasAlphaChannel())
+        return saveImageFileAs(picture, path, "jpeg");
+    QImage opaque(picture.size(), QImage::Format_RGB32);
+    opaque.fill(Qt::white);
+    QPainter(&opaque).drawImage(0, 0, picture);
+    return saveImageFileAs(opaque, path, "jpeg");
+}
+
+} // namespace
+
+Thumbnail::Thumbnail(const QString &entry)
+    : source(pictureOf(entry))
+    , file(dataFolder() + QLatin1Char('/')
+           + QString::fromLatin1(QCryptographicHash::hash(entry.toUtf8(), QCryptographicHash::Md5).toHex())
+           + QStringLiteral(".jpg"))
+{
+}
+
+QString Thumbnail::dataFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+}
+
+bool Thumbnail::update() const
+{
+    const QDateTime changed = QFileInfo(source).lastModified();
+    const QFileInfo made(file);
+    // A video whose picture has gone keeps the thumbnail it had.
+    if (made.exists() && (!changed.isValid() || made.lastModified() == changed))
+        return true;
+
+    const QImage picture = PictureReader(source).readScaledToWidth(width);
+    // Written whole or not at all: a partial thumbnail would be shown for ever.
+    if (picture.isNull() || !writeJpeg(picture, file)) {
+        remove();
+        return false;
+    }
+    QFile written(file);
+    if (written.open(QIODevice::ReadWrite))
+        written.setFileTime(changed, QFileDevice::FileModificationTime);
+    return true;
+}
+
+void Thumbnail::remove() const
+{
+    QFile::remove(file);
+}
