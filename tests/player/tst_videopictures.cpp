@@ -37,6 +37,10 @@ void TestVideoPictures::firstPictures_data()
     QList<QByteArray> first = camera;
     first[0] = costly;
     QTest::newRow("a costly first picture") << first << -1 << false;
+    // Fewer markers than the reader's limit: the scans over the blocks tell.
+    QList<QByteArray> belowMarkerLimit = camera;
+    belowMarkerLimit[0] = emptyScansJpeg(3990);
+    QTest::newRow("a costly first picture of 3990 scans") << belowMarkerLimit << -1 << false;
     // Chunks of odd size are padded: the walk must step over the pad.
     QList<QByteArray> afterOdd = camera;
     afterOdd[0] = camera[0] + QByteArray(camera[0].size() % 2 ? 2 : 1, '\0');
