@@ -1,6 +1,7 @@
 #include "densityfields.h"
 
 #include <QVector>
+#include <QtEndian>
 
 #include <zlib.h>
 
@@ -10,17 +11,13 @@ namespace {
 
 quint32 bigEndian32(const QByteArray &bytes, qint64 at)
 {
-    quint32 value = 0;
-    for (int n = 0; n < 4; ++n)
-        value = value << 8 | quint8(bytes.at(int(at) + n));
-    return value;
+    return qFromBigEndian<quint32>(bytes.constData() + at);
 }
 
 QByteArray bigEndianBytes(quint32 value)
 {
     QByteArray encoded(4, '\0');
-    for (int n = 0; n < 4; ++n)
-        encoded[n] = char(value >> (24 - 8 * n));
+    qToBigEndian(value, encoded.data());
     return encoded;
 }
 

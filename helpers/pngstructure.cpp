@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QIODevice>
+#include <QtEndian>
 
 #include <zlib.h>
 
@@ -23,10 +24,7 @@ constexpr qint64 imageDataMargin = 4096;
 
 quint32 bigEndian32(const char *bytes)
 {
-    quint32 value = 0;
-    for (int n = 0; n < 4; ++n)
-        value = value << 8 | quint8(bytes[n]);
-    return value;
+    return qFromBigEndian<quint32>(bytes);
 }
 
 quint32 bigEndian32(const QByteArray &bytes, int at)
