@@ -70,6 +70,8 @@ void PictureReader::inspect(QIODevice *device)
         return;
     detectedFormat = kind->format;
     declaredSize = reader.size();
+    if (structure.heightToldNegative && declaredSize.width() > 0 && declaredSize.height() < 0)
+        declaredSize.setHeight(-declaredSize.height());
     // A damaged header may leave a decoder telling a format that is none,
     // or no value of the type at all: taken as a number, never loaded as one.
     const QImage::Format told = reader.imageFormat();

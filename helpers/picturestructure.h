@@ -21,6 +21,9 @@ struct PictureStructure
     std::optional<int> dotsPerMetreY;
     // Pages after the first, which the decoder does not read.
     bool morePictures = false;
+    // A BMP stored from its top row down: its decoder tells the height as
+    // the header holds it, below zero, and decodes the picture upright.
+    bool heightToldNegative = false;
     // What the decoder holds beside the decoded picture until it is done:
     // the coefficients of a JPEG read in several scans.
     qint64 decoderBytes = 0;
@@ -37,10 +40,14 @@ constexpr qint64 largestTextBytes = 4 * 1024 * 1024;
 // them in a list that costs more with every one.
 constexpr int mostJpegMarkers = 4000;
 // The decoder goes through every block of a scan's components for every
-// scan, data or not, at about 7 ns a block: a real progressive picture of
-// the largest size read here takes some 7 million, and this many less than
-// half a second.
-constexpr qint64 mostJpegScanBlocks = 50'000'000;
+// scan, data or not, at a cost that its coding and restart interval decide;
+// a real progressive picture of the largest size read here takes some
+// 70 ms of it, and this much is about the most any picture needs.
+constexpr qint64 mostJpegScanNanoseconds = 500'000'000;
+// The decoder keeps every comment, and the EXIF and ICC segments, several
+// times over as the picture's text and profile: a camera or editor writes
+// some hundred kilobytes of them at most.
+constexpr qint64 largestKeptJpegBytes = 4 * 1024 * 1024;
 
 // The dots per metre of a JFIF density in dots per inch (unit 1) or per
 // centimetre (unit 2), to the nearest as it is: 96 dpi are 3780, where Qt's
