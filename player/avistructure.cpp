@@ -188,7 +188,7 @@ void AviStructure::Walk::walkChunks(ForwardReader &reader)
                         return;
                     }
                     moviList = head.at + 8;
-                    moviEnd = end + (end % 2);
+                    moviEnd = end + head.size % 2;
                     seen.assign(into.streams.size(), 0);
                     if (!wantsMore(seen))
                         return;

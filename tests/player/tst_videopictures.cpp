@@ -227,6 +227,12 @@ void TestVideoPictures::firstPictures_data()
     QTest::newRow("a costly picture in a JUNK chunk that OpenDML's index points at")
         << openDmlAvi({camera[0]}, {costly}, true) << false;
     QTest::newRow("an OpenDML file") << openDmlAvi(camera.mid(0, 2), camera.mid(2, 2), false) << true;
+    // libavformat numbers a stream by its strh wherever it lies, GStreamer by its list.
+    QByteArray emptyStreamList = header(2, cameraSize);
+    const int streamList = emptyStreamList.indexOf("strl") - 8;
+    emptyStreamList.replace(streamList + 4, 4, numbers({4}));
+    QTest::newRow("a stream header after its empty list")
+        << riff("AVI ", emptyStreamList + list("movi", plain.chunks) + chunk("idx1", plain.index)) << false;
 
     // The decoder makes each picture at its own size, and holds several.
     QTest::newRow("pictures larger than the header says") << motionJpegAvi(camera, QSize(64, 48)) << false;
