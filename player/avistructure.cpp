@@ -126,14 +126,35 @@ private:
         return stream >= 0 && stream < int(into.streams.size()) && into.streams[stream].video;
     }
 
-    bool wantsMore(const std::vector<int> &seen) const
+    // How many of each video stream's first pictures one way of finding
+    // them has found.
+    class Tally
     {
-        for (size_t stream = 0; stream < seen.size(); ++stream) {
-            if (into.streams[stream].video && seen[stream] < wanted)
-                return true;
+    public:
+        Tally(const std::vector<Stream> &streams, int wanted)
+            : streams(streams), seen(streams.size(), 0), wanted(wanted)
+        {
+            // Chunks name no stream past 99.
+            for (size_t stream = 0; stream < qMin<size_t>(streams.size(), 100) && wanted > 0; ++stream)
+                waiting += streams[stream].video ? 1 : 0;
         }
-        return false;
-    }
+        bool wants(int stream) const
+        {
+            return stream >= 0 && stream < int(streams.size()) && streams[stream].video && seen[stream] < wanted;
+        }
+        void count(int stream)
+        {
+            if (++seen[stream] == wanted)
+                --waiting;
+        }
+        bool isDone() const { return waiting == 0; }
+
+    private:
+        const std::vector<Stream> &streams;
+        std::vector<int> seen;
+        const int wanted;
+        int waiting = 0;
+    };
 
     void add(qint64 offset, qint64 size, int stream)
     {
@@ -144,10 +165,10 @@ private:
     // The stream is the one whose list it lies in, if any.
     void readHeaderChunk(ForwardReader &reader, const Head &head, Stream *stream);
     void walkIdx1();
-    bool readIdx1(ForwardReader &reader, const Head &head, std::vector<int> &seen,
-                  std::vector<Indexed> *entries);
+    bool readIdx1(ForwardReader &reader, const Head &head, Tally &tally, std::vector<Indexed> *entries);
     void walkSuperIndexes();
-    bool walkStandardIndex(int stream, quint64 at, std::vector<int> &seen);
+    // Counts in `found` the stream's pictures found by its index so far.
+    bool walkStandardIndex(int stream, quint64 at, int &found);
     bool takeIndexed(const std::vector<Indexed> &entries);
 
     QIODevice &device;
@@ -165,7 +186,7 @@ private:
 // and GStreamer does without an index.
 void AviStructure::Walk::walkChunks(ForwardReader &reader)
 {
-    std::vector<int> seen;
+    std::optional<Tally> tally;
     int streamLists = 0;
     qint64 streamListEnd = -1;
     qint64 pictureListEnd = -1;
@@ -189,8 +210,8 @@ void AviStructure::Walk::walkChunks(ForwardReader &reader)
                     }
                     moviList = head.at + 8;
                     moviEnd = end + head.size % 2;
-                    seen.assign(into.streams.size(), 0);
-                    if (!wantsMore(seen))
+                    tally.emplace(into.streams, wanted);
+                    if (tally->isDone())
                         return;
                 }
                 pictureListEnd = end;
@@ -216,10 +237,10 @@ void AviStructure::Walk::walkChunks(ForwardReader &reader)
                    stream >= 0 && stream < int(into.streams.size())) {
             if (firstStreamChunk < 0)
                 firstStreamChunk = head.at;
-            if (into.streams[stream].video && head.size > 0 && seen[stream] < wanted) {
-                ++seen[stream];
+            if (head.size > 0 && tally->wants(stream)) {
+                tally->count(stream);
                 add(head.data(), head.size, stream);
-                if (!wantsMore(seen))
+                if (tally->isDone())
                     return;
             }
         } else if (head.at < pictureListEnd && head.id != fourcc("JUNK") && head.id != fourcc("idx1")
@@ -268,18 +289,18 @@ void AviStructure::Walk::walkIdx1()
     if (moviEnd >= fileSize || !device.seek(moviEnd))
         return;
     ForwardReader reader(device);
-    std::vector<int> seen(into.streams.size(), 0);
+    Tally tally(into.streams, wanted);
     std::vector<Indexed> entries;
     bool indexed = false;
     Head head;
-    while (wantsMore(seen) && readHead(reader, &head)) {
+    while (!tally.isDone() && readHead(reader, &head)) {
         if (head.id == fourcc("idx1")) {
             if (head.end() > fileSize) {
                 fail();
                 return;
             }
             indexed = true;
-            if (!readIdx1(reader, head, seen, &entries))
+            if (!readIdx1(reader, head, tally, &entries))
                 return;
         } else if (head.end() > fileSize || (indexed && head.id != listTag)) {
             break;
@@ -290,7 +311,7 @@ void AviStructure::Walk::walkIdx1()
     takeIndexed(entries);
 }
 
-bool AviStructure::Walk::readIdx1(ForwardReader &reader, const Head &head, std::vector<int> &seen,
+bool AviStructure::Walk::readIdx1(ForwardReader &reader, const Head &head, Tally &tally,
                                   std::vector<Indexed> *entries)
 {
     // GStreamer takes the offsets from where the list's type lies when the
@@ -298,7 +319,7 @@ bool AviStructure::Walk::readIdx1(ForwardReader &reader, const Head &head, std::
     // libavformat from where the first chunk of a stream lies.
     std::optional<qint64> base;
     bool placed = false;
-    for (quint32 n = 0; n < head.size / 16 && wantsMore(seen); ++n) {
+    for (quint32 n = 0; n < head.size / 16 && !tally.isDone(); ++n) {
         char entry[16];
         if (!reader.read(entry, 16))
             return fail();
@@ -318,8 +339,8 @@ bool AviStructure::Walk::readIdx1(ForwardReader &reader, const Head &head, std::
             if (shift != *base)
                 return fail();
         }
-        if (isVideo(stream) && size > 0 && seen[stream] < wanted) {
-            ++seen[stream];
+        if (size > 0 && tally.wants(stream)) {
+            tally.count(stream);
             entries->push_back(Indexed{*base + offset, size, stream});
         }
     }
@@ -344,17 +365,17 @@ void AviStructure::Walk::walkSuperIndexes()
             fail();
             return;
         }
-        std::vector<int> seen(into.streams.size(), 0);
-        for (quint32 n = 0; n < count && (!header.video || seen[stream] < wanted); ++n) {
+        int found = 0;
+        for (quint32 n = 0; n < count && (!header.video || found < wanted); ++n) {
             char entry[16];
             if (!device.seek(header.superIndexAt + 24 + 16 * qint64(n)) || device.read(entry, 16) != 16
-                || !walkStandardIndex(stream, qFromLittleEndian<quint64>(entry), seen))
+                || !walkStandardIndex(stream, qFromLittleEndian<quint64>(entry), found))
                 return;
         }
     }
 }
 
-bool AviStructure::Walk::walkStandardIndex(int stream, quint64 at, std::vector<int> &seen)
+bool AviStructure::Walk::walkStandardIndex(int stream, quint64 at, int &found)
 {
     char top[32];
     if (at > quint64(fileSize) - 32 || !device.seek(qint64(at)) || device.read(top, 32) != 32)
@@ -373,7 +394,7 @@ bool AviStructure::Walk::walkStandardIndex(int stream, quint64 at, std::vector<i
         return true;
     ForwardReader reader(device);
     std::vector<Indexed> entries;
-    for (quint32 n = 0; n < count && seen[stream] < wanted; ++n) {
+    for (quint32 n = 0; n < count && found < wanted; ++n) {
         char entry[12];
         if (!reader.read(entry, 4 * longs))
             return fail();
@@ -383,7 +404,7 @@ bool AviStructure::Walk::walkStandardIndex(int stream, quint64 at, std::vector<i
             continue;
         if (data < 8 || data > quint64(fileSize))
             return fail();
-        ++seen[stream];
+        ++found;
         entries.push_back(Indexed{qint64(data) - 8, bytes, stream});
     }
     return takeIndexed(entries);
