@@ -268,12 +268,8 @@ void TestVideoPictures::firstPictures()
 void TestVideoPictures::emptyChunksAreWalkedInOnePass()
 {
     constexpr int chunks = 2'000'000;
-    QByteArray empty;
-    empty.reserve(chunks * 8);
-    for (int n = 0; n < chunks; ++n)
-        empty += chunk("00dc", QByteArray());
     Movie movie;
-    movie.chunks = empty;
+    movie.chunks = chunk("00dc", QByteArray()).repeated(chunks);
     movie.add("00dc", emptyScansJpeg(4100), false);
     const QString path = write("empty chunks", movie.file(cameraSize, 1));
     QVERIFY(!path.isEmpty());
