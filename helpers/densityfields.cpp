@@ -175,6 +175,10 @@ std::optional<QByteArray> DensityFields::tiff(const QByteArray &bytes, int dotsP
     // entry and with the three in their order among the others.
     if (count + 3 > 0xFFFF)
         return std::nullopt;
+    // A next directory past the end (a file cut after its first page) is
+    // none; kept, it would point into the bytes appended here.
+    const quint32 next = file.get(entriesAt + qint64(count) * entryLength, 4);
+    const quint32 keptNext = file.has(next, 2) ? next : 0;
     if (changed.size() % 2)
         changed.append('\0');
     const qint64 valuesAt = changed.size();
@@ -198,11 +202,10 @@ std::optional<QByteArray> DensityFields::tiff(const QByteArray &bytes, int dotsP
                                         [&](const TiffEntry &e) { return e.tag > added.tag; });
         entries.insert(later, added);
     }
-    const QByteArray next = changed.mid(int(entriesAt + qint64(count) * entryLength), 4);
     changed += rational + rational + file.encoded(quint32(entries.size()), 2);
     for (const TiffEntry &e : qAsConst(entries))
         changed += e.bytes;
-    changed += next;
+    changed += file.encoded(keptNext, 4);
     file.put(4, quint32(newDirectory), 4);
     return changed;
 }

@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <QtTest>
 
 #include <cmath>
@@ -414,6 +415,18 @@ QByteArray tiffOfItsOwn(const QList<damaged::TiffField> &fields)
     return damaged::tiffMade(layout);
 }
 
+// A TIFF of two pages cut after its first: the first directory points to
+// a second one just past the end.
+QByteArray tiffCutAfterItsFirstPage()
+{
+    damaged::TiffLayout pages;
+    pages.pages = 2;
+    const QByteArray whole = damaged::tiffMade(pages);
+    const quint32 first = qFromLittleEndian<quint32>(whole.constData() + 4);
+    const quint16 count = qFromLittleEndian<quint16>(whole.constData() + first);
+    return whole.left(int(qFromLittleEndian<quint32>(whole.constData() + first + 2 + 12 * count)));
+}
+
 using Fields = QVector<QPoint>;    // offset and length of each that may change
 
 } // namespace
@@ -451,6 +464,8 @@ void TestPictureResolution::writeChangesOnlyTheDensity_data()
     const QByteArray doubles = tiffOfItsOwn(tiffFieldsOfItsOwn(false) << damaged::TiffField{282, 12, 1, asDouble}
                                                                     << damaged::TiffField{283, 12, 1, asDouble});
     QTest::newRow("tiff, resolution as doubles") << doubles << Fields{{4, 4}} << QPoint(doubles.size(), -1);
+    const QByteArray cut = tiffCutAfterItsFirstPage();
+    QTest::newRow("tiff cut after its first page") << cut << Fields{{4, 4}} << QPoint(cut.size(), -1);
 }
 
 // Every byte but the density's stays, and so does the picture.
@@ -480,6 +495,11 @@ void TestPictureResolution::writeChangesOnlyTheDensity()
     QCOMPARE(written, before);
     QCOMPARE(written.dotsPerMeterX(), 188976);
     QCOMPARE(written.dotsPerMeterY(), 188976);
+
+    // And again, as every close of the window may: reset to none.
+    QVERIFY(PictureResolution::write(path, baseResolution(), false));
+    QCOMPARE(PictureReader(path).read(), before);
+    QVERIFY(!isCalibrated(magnificationFromDotsPerMetre(PictureReader(path).read().dotsPerMeterX())));
 }
 
 QTEST_MAIN(TestPictureResolution)
