@@ -86,7 +86,7 @@ struct TiffEntry
 
 } // namespace
 
-std::optional<QByteArray> DensityFields::png(const QByteArray &bytes, int dotsPerMetre)
+std::optional<QByteArray> DensityFields::png(QByteArray bytes, int dotsPerMetre)
 {
     if (dotsPerMetre <= 0 || !bytes.startsWith(QByteArray("\x89PNG\r\n\x1A\n", pngSignature)))
         return std::nullopt;
@@ -98,10 +98,9 @@ std::optional<QByteArray> DensityFields::png(const QByteArray &bytes, int dotsPe
         const quint32 length = bigEndian32(bytes, at);
         const QByteArray type = bytes.mid(int(at) + 4, 4);
         if (type == "pHYs" || type == "IDAT") {
-            QByteArray changed = bytes;
             if (type == "pHYs" && length == physLength)
-                return changed.replace(int(at), phys.size(), phys);
-            return changed.insert(int(at), phys);
+                return std::move(bytes.replace(int(at), phys.size(), phys));
+            return std::move(bytes.insert(int(at), phys));
         }
         if (type == "IEND" || length > quint32(bytes.size()))
             return std::nullopt;
@@ -110,7 +109,7 @@ std::optional<QByteArray> DensityFields::png(const QByteArray &bytes, int dotsPe
     return std::nullopt;
 }
 
-std::optional<QByteArray> DensityFields::bmp(const QByteArray &bytes, int dotsPerMetre)
+std::optional<QByteArray> DensityFields::bmp(QByteArray bytes, int dotsPerMetre)
 {
     if (dotsPerMetre <= 0 || !bytes.startsWith("BM") || bytes.size() < bmpFileHeader + bmpWindowsHeader)
         return std::nullopt;
@@ -120,19 +119,17 @@ std::optional<QByteArray> DensityFields::bmp(const QByteArray &bytes, int dotsPe
     };
     if (littleEndian32(bmpFileHeader) < bmpWindowsHeader)
         return std::nullopt;
-    QByteArray changed = bytes;
     for (int at : {bmpPixelsPerMetreAt, bmpPixelsPerMetreAt + 4}) {
         for (int n = 0; n < 4; ++n)
-            changed[at + n] = char(quint32(dotsPerMetre) >> (8 * n));
+            bytes[at + n] = char(quint32(dotsPerMetre) >> (8 * n));
     }
-    return changed;
+    return bytes;
 }
 
-std::optional<QByteArray> DensityFields::tiff(const QByteArray &bytes, int dotsPerMetre)
+std::optional<QByteArray> DensityFields::tiff(QByteArray changed, int dotsPerMetre)
 {
-    if (dotsPerMetre <= 0 || (!bytes.startsWith("II*\0") && !bytes.startsWith(QByteArray("MM\0*", 4))))
+    if (dotsPerMetre <= 0 || (!changed.startsWith("II*\0") && !changed.startsWith(QByteArray("MM\0*", 4))))
         return std::nullopt;
-    QByteArray changed = bytes;
     TiffBytes file(changed);
     const qint64 directory = file.get(4, 4);
     if (!file.has(directory, 2))

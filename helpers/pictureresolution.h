@@ -37,7 +37,7 @@ public:
     static std::optional<JpegDensity> jpegDensity(int dotsPerMetre, bool calibrated);
     // A JPEG file's bytes with the density set in its JFIF header, which is
     // added when it has none; nothing when they are no JPEG.
-    static std::optional<QByteArray> withDensity(const QByteArray &jpeg, JpegDensity density);
+    static std::optional<QByteArray> withDensity(QByteArray jpeg, JpegDensity density);
 
     // True when the file now carries the resolution, as the program reads
     // it back; otherwise the file is left as it was, as is a file of

@@ -2,12 +2,14 @@
 #include "damagedpictures.h"
 #include "dotspermetre.h"
 #include "filesizelimit.h"
+#include "memoryuse.h"
 #include "namedpipe.h"
 #include "picturereader.h"
 #include "pictureresolution.h"
 #include "testfiles.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QTemporaryDir>
@@ -15,6 +17,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -27,6 +30,18 @@ QImage picture()
         for (int x = 0; x < image.width(); ++x)
             image.setPixel(x, y, qRgb(x * 4, y * 5, (x * y) % 256));
     }
+    image.setDotsPerMeterX(standardDotsPerMetre);
+    image.setDotsPerMeterY(standardDotsPerMetre);
+    return image;
+}
+
+// The largest grey picture the reader takes, at 4 bytes a pixel as it
+// counts them, in a file as large as its pixels.
+QImage largestGrey()
+{
+    QImage image(10000, 9900, QImage::Format_Grayscale8);
+    for (int y = 0; y < image.height(); ++y)
+        std::memset(image.scanLine(y), y % 256, size_t(image.width()));
     image.setDotsPerMeterX(standardDotsPerMetre);
     image.setDotsPerMeterY(standardDotsPerMetre);
     return image;
@@ -147,16 +162,19 @@ void TestPictureResolution::writeKeepsThePixels_data()
     QTest::addColumn<QByteArray>("format");
     QTest::addColumn<int>("headerLength");    // of the JFIF segment; 0: none
     QTest::addColumn<int>("dots");
-    QTest::newRow("jpeg") << "p.jpg" << QByteArray("jpeg") << jfifLength << 188976;
-    QTest::newRow("jpeg without JFIF header") << "p.jpg" << QByteArray("jpeg") << 0 << 188976;
-    QTest::newRow("jpeg named otherwise") << "p.png" << QByteArray("jpeg") << jfifLength << 188976;
+    QTest::addColumn<QImage>("image");
+    QTest::newRow("jpeg") << "p.jpg" << QByteArray("jpeg") << jfifLength << 188976 << picture();
+    QTest::newRow("jpeg without JFIF header") << "p.jpg" << QByteArray("jpeg") << 0 << 188976 << picture();
+    QTest::newRow("jpeg named otherwise") << "p.png" << QByteArray("jpeg") << jfifLength << 188976 << picture();
     // Too short to hold a density: a header of its own goes before it.
-    QTest::newRow("jpeg, JFIF segment of length 2") << "p.jpg" << QByteArray("jpeg") << 2 << 188976;
-    QTest::newRow("jpeg, JFIF segment of length 3") << "p.jpg" << QByteArray("jpeg") << 3 << 188976;
-    QTest::newRow("jpeg, JFIF segment of length 15") << "p.jpg" << QByteArray("jpeg") << 15 << 188976;
-    QTest::newRow("png") << "p.png" << QByteArray("png") << 0 << 188976;
-    QTest::newRow("bmp") << "p.bmp" << QByteArray("bmp") << 0 << 188976;
-    QTest::newRow("tiff, in whole dots per inch") << "p.tif" << QByteArray("tiff") << 0 << 188976;
+    QTest::newRow("jpeg, JFIF segment of length 2") << "p.jpg" << QByteArray("jpeg") << 2 << 188976 << picture();
+    QTest::newRow("jpeg, JFIF segment of length 3") << "p.jpg" << QByteArray("jpeg") << 3 << 188976 << picture();
+    QTest::newRow("jpeg, JFIF segment of length 15") << "p.jpg" << QByteArray("jpeg") << 15 << 188976 << picture();
+    QTest::newRow("png") << "p.png" << QByteArray("png") << 0 << 188976 << picture();
+    QTest::newRow("bmp") << "p.bmp" << QByteArray("bmp") << 0 << 188976 << picture();
+    QTest::newRow("tiff, in whole dots per inch") << "p.tif" << QByteArray("tiff") << 0 << 188976 << picture();
+    QTest::newRow("tiff of the largest grey picture") << "p.tif" << QByteArray("tiff") << 0 << 188976
+                                                       << largestGrey();
 }
 
 void TestPictureResolution::writeKeepsThePixels()
@@ -165,9 +183,10 @@ void TestPictureResolution::writeKeepsThePixels()
     QFETCH(QByteArray, format);
     QFETCH(int, headerLength);
     QFETCH(int, dots);
+    QFETCH(QImage, image);
     QTemporaryDir folder;
     const QString path = folder.filePath(name);
-    QVERIFY(picture().save(path, format.constData(), 95));
+    QVERIFY(image.save(path, format.constData(), 95));
     const bool jfif = headerLength == jfifLength;
     if (format == "jpeg" && !jfif) {
         QByteArray bytes = readFile(path);
@@ -177,16 +196,23 @@ void TestPictureResolution::writeKeepsThePixels()
             bytes.replace(4, 2, damaged::bigEndian(quint32(headerLength), 2));
         writeFile(path, bytes);
     }
-    const QByteArray before = readFile(path);
+    const QByteArray before = format == "jpeg" ? readFile(path) : QByteArray();
     const QImage pixels = readPicture(path);
     QVERIFY(!pixels.isNull());
 
+    const qint64 held = QFileInfo(path).size() + pixels.sizeInBytes();
+    const MemoryPeak peak;
     QVERIFY(PictureResolution::write(path, float(50 * 3779.527587890625), true));
+    // One decode at a time, and the file's bytes once, with what the
+    // decoder holds beside them.
+    QVERIFY2(peak.above() < held * 5 / 4 + 4 * 1024 * 1024,
+             qPrintable(QString("%1 MB for %2 MB").arg(peak.above() / 1e6).arg(held / 1e6)));
     const QImage after = readPicture(path);
     QCOMPARE(QImageReader(path).format(), format);
-    QCOMPARE(after.convertToFormat(QImage::Format_RGB32), pixels.convertToFormat(QImage::Format_RGB32));
-    QCOMPARE(qRound(magnificationFromDotsPerMetre(readResolution(path).dotsPerMeterX()) * 100), 5000);
-    QCOMPARE(readResolution(path).dotsPerMeterX(), dots);
+    QCOMPARE(after, pixels);
+    const int read = readResolution(path).dotsPerMeterX();
+    QCOMPARE(qRound(magnificationFromDotsPerMetre(read) * 100), 5000);
+    QCOMPARE(read, dots);
     if (format == "jpeg") {
         // The compressed data are the very same bytes behind the header.
         const QByteArray bytes = readFile(path);
