@@ -78,15 +78,15 @@ QByteArray pixelDigest(const QImage &image)
 // A decoder may take the density from elsewhere (a later JFIF segment, a
 // second pHYs), or not decode the file at all, and a crafted file may keep
 // pixels where the header's fields are; only the picture as the program
-// reads it tells. Given the pixels' digest, they must be the same.
-bool readsWithDensity(const QByteArray &file, int dotsPerMetre, const QByteArray &pixels = QByteArray())
+// reads it tells. The pixels must be those the digest was made of.
+bool readsWithDensity(const QByteArray &file, int dotsPerMetre, const QByteArray &pixels)
 {
     QBuffer buffer;
     buffer.setData(file);
     buffer.open(QIODevice::ReadOnly);
     const QImage image = PictureReader(&buffer).read();
     return !image.isNull() && image.dotsPerMeterX() == dotsPerMetre && image.dotsPerMeterY() == dotsPerMetre
-           && (pixels.isEmpty() || pixelDigest(image) == pixels);
+           && pixelDigest(image) == pixels;
 }
 
 void putDensity(QByteArray *bytes, JpegDensity density)
@@ -149,7 +149,7 @@ std::optional<QByteArray> PictureResolution::withDensity(QByteArray bytes, JpegD
         bytes.insert(startOfImage.size(), header);
     }
     putDensity(&bytes, density);
-    return bytes;
+    return DensityFields::exif(std::move(bytes), density.unit, density.value);
 }
 
 bool PictureResolution::write(const QString &path, float pixelsPerMetre, bool calibrated)
@@ -158,9 +158,11 @@ bool PictureResolution::write(const QString &path, float pixelsPerMetre, bool ca
     if (!dots)
         return false;
     QByteArray format;
-    // A JPEG's compressed data stay behind its header; in the others the
-    // fields are where the file says, so their pixels are checked. One
-    // decode at a time, and the file's bytes once, changed where they lie.
+    // The fields are where the file says, and a JPEG's JFIF header makes a
+    // decoder take three components as YCbCr, whatever an Adobe segment or
+    // the components' names say: one coded in RGB would change colour. So
+    // the pixels are checked, one decode at a time, and the file's bytes
+    // are held once, changed where they lie.
     QByteArray pixels;
     {
         PictureReader reader(path);
@@ -168,11 +170,9 @@ bool PictureResolution::write(const QString &path, float pixelsPerMetre, bool ca
         if (!reader.canRead() || reader.hasMorePictures())
             return false;
         format = reader.format();
-        if (format != "jpeg") {
-            pixels = pixelDigest(reader.read());
-            if (pixels.isEmpty())
-                return false;
-        }
+        pixels = pixelDigest(reader.read());
+        if (pixels.isEmpty())
+            return false;
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.size() > largestFile)
