@@ -278,6 +278,7 @@ struct Recorded
     int kept = 0;           // of them in the file
     double recordedMs = 0;  // their time on the camera's clock
     double lengthMs = 0;    // the file's, frames over its rate
+    double fps = 0;         // the file's rate, measured before it started
     int shown = 0;          // frames the screen took while recording
     int cameraFrames = 0;   // the camera took while the processor time was counted
     double processMs = 0;   // the process's processor time meanwhile
@@ -354,6 +355,7 @@ Recorded recordTenSeconds(const QSize &size, const std::vector<int> &cores, bool
     result.kept = static_cast<int>(std::set<int>(avi.numbers.begin(), avi.numbers.end()).size());
     result.recordedMs = result.taken * double(cameraIntervalMs);
     result.lengthMs = avi.frameCount * 1000.0 / avi.fps;
+    result.fps = avi.fps;
     return result;
 }
 
@@ -480,8 +482,8 @@ void recordingsTable()
         {"all cores", {}, false}, {"cores 0,1", {0, 1}, false}, {"core 0+busy", {0}, true}};
     std::printf("\n10 s recordings from a 15 fps camera, the screen taking what it can "
                 "(%d cores here)\n", cores);
-    std::printf("%-10s %-12s %7s %7s %9s %12s %10s %9s %7s\n", "size", "on", "taken", "kept",
-                "kept [%]", "recorded [s]", "file [s]", "file/rec", "shown");
+    std::printf("%-10s %-12s %7s %7s %9s %12s %10s %9s %6s %7s\n", "size", "on", "taken", "kept",
+                "kept [%]", "recorded [s]", "file [s]", "file/rec", "fps", "shown");
     for (const QSize &size : sizes) {
         for (const Placing &placing : placings) {
             const Recorded r = recordTenSeconds(size, placing.cores, placing.busy, true);
@@ -489,10 +491,10 @@ void recordingsTable()
                 std::printf("%-10s %-12s  no file\n", sizeText(size).c_str(), placing.label);
                 continue;
             }
-            std::printf("%-10s %-12s %7d %7d %8.1f%% %12.3f %10.3f %8.2f%% %7d\n",
+            std::printf("%-10s %-12s %7d %7d %8.1f%% %12.3f %10.3f %8.2f%% %6.1f %7d\n",
                         sizeText(size).c_str(), placing.label, r.taken, r.kept,
                         100.0 * r.kept / r.taken, r.recordedMs / 1000, r.lengthMs / 1000,
-                        100.0 * r.lengthMs / r.recordedMs, r.shown);
+                        100.0 * r.lengthMs / r.recordedMs, r.fps, r.shown);
             std::fflush(stdout);
         }
     }

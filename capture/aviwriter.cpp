@@ -94,6 +94,9 @@ public:
           size(size), capacity(capacity),
           worker([this] { encodeAll(); })
     {
+        // Its own name in top and a debugger, not that of the thread that
+        // opened the file.
+        pthread_setname_np(worker.native_handle(), "AviWriter");
     }
 
     ~File()
@@ -165,9 +168,6 @@ private:
     // so that the queue's bound counts the one in hand too.
     void encodeAll()
     {
-        // Its own name in top and a debugger, not the name of the thread
-        // that opened the file.
-        pthread_setname_np(pthread_self(), "AviWriter");
         Compressor compressor(tjInitCompress());
         for (;;) {
             Job job;
@@ -218,11 +218,15 @@ private:
         return true;
     }
 
-    // The job's picture into the packet: the camera's own JPEG (with the
-    // standard Huffman tables if it has none), or the pixels encoded.
+    // The job's picture into the packet: the camera's own JPEG (copied
+    // with the standard Huffman tables if it has none), or the pixels
+    // encoded.
     bool fillPacket(void *compressor, const Job &job, AVPacket *packet)
     {
-        if (job.jpeg.isWhole()) {
+        if (job.jpeg.isWhole() && job.jpeg.huffmanTables) {
+            if (!holdFrame(packet, job))
+                return false;
+        } else if (job.jpeg.isWhole()) {
             if (!reserve(packet, job.jpeg.completeLength()))
                 return false;
             copyCompleteJpeg(job.frame.ptr(), job.jpeg, packet->data);
@@ -246,6 +250,30 @@ private:
         return true;
     }
 
+    // The camera's bytes themselves, which the packet holds until it is
+    // done with them: no copy of them is made.
+    static bool holdFrame(AVPacket *packet, const Job &job)
+    {
+        if (job.jpeg.length > size_t(INT_MAX))
+            return false;
+        auto held = std::make_unique<cv::Mat>(job.frame);
+        AVBufferRef *buffer = av_buffer_create(held->data, static_cast<int>(job.jpeg.length),
+                                               releaseFrame, held.get(), AV_BUFFER_FLAG_READONLY);
+        if (!buffer)
+            return false;
+        held.release();
+        av_packet_unref(packet);
+        packet->buf = buffer;
+        packet->data = buffer->data;
+        packet->size = buffer->size;
+        return true;
+    }
+
+    static void releaseFrame(void *frame, uint8_t *)
+    {
+        delete static_cast<cv::Mat *>(frame);
+    }
+
     // Room for `bytes` in the packet's own buffer, which is made anew only
     // when a larger picture comes than it has room for: with room to spare
     // then, as a camera's pictures vary in size a little.
@@ -254,7 +282,8 @@ private:
         const size_t largest = size_t(INT_MAX - AV_INPUT_BUFFER_PADDING_SIZE);
         if (bytes > largest)
             return false;
-        if (!packet->buf || size_t(packet->buf->size) < bytes + AV_INPUT_BUFFER_PADDING_SIZE) {
+        if (!packet->buf || !av_buffer_is_writable(packet->buf)
+            || size_t(packet->buf->size) < bytes + AV_INPUT_BUFFER_PADDING_SIZE) {
             av_packet_unref(packet);
             const size_t room = std::min(largest, bytes + bytes / 4);
             if (av_new_packet(packet, static_cast<int>(room)) < 0)
@@ -306,8 +335,9 @@ private:
     int lost = 0;
     // Touched by the worker alone until it has ended.
     bool failed = false;
-    // Two buffers for the whole file: the last picture written, and the
-    // next one being made.
+    // Two packets for the whole file: the last picture written, and the
+    // next one being made, each in a buffer of its own that serves frame
+    // after frame, or holding the camera's bytes.
     Packet previous;
     Packet current;
     qint64 written = -1;

@@ -18,6 +18,14 @@ void FrameQueue::push(const cv::Mat &frame, const FrameTiming &timing, const Fra
     while (static_cast<int>(frames.size()) >= limit)
         notFull.wait(&mutex);
     frames.push_back({frame, timing, form});
+    notEmpty.wakeOne();
+}
+
+void FrameQueue::waitForFrame(unsigned long msecs)
+{
+    QMutexLocker locker(&mutex);
+    if (frames.empty())
+        notEmpty.wait(&mutex, msecs);
 }
 
 cv::Mat FrameQueue::pop(FrameTiming *timing, FrameForm *form)

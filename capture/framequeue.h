@@ -27,6 +27,8 @@ public:
     // Never waits: an empty cv::Mat when nothing is queued. The frame's
     // timing and form go where they are asked for.
     cv::Mat pop(FrameTiming *timing = nullptr, FrameForm *form = nullptr);
+    // Waits until a frame is queued, or for at most msecs.
+    void waitForFrame(unsigned long msecs);
     int size() const;
     int capacity() const { return limit; }
     void clear();
@@ -42,6 +44,7 @@ private:
     std::deque<Entry> frames;
     mutable QMutex mutex;
     QWaitCondition notFull;
+    QWaitCondition notEmpty;
     const int limit;
 };
 

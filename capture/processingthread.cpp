@@ -31,9 +31,11 @@ void ProcessingThread::run()
         FrameTiming timing;
         FrameForm form;
         const cv::Mat next = frameQueue->pop(&timing, &form);
+        framesBehind = frameQueue->size();
         if (next.empty()) {
-            // Give the core back while the camera has nothing for us.
-            QThread::msleep(1);
+            // Asleep until the camera has a frame for us, waking now and
+            // then for a stop request.
+            frameQueue->waitForFrame(stopCheckMsecs);
             continue;
         }
         QElapsedTimer turn;
@@ -129,8 +131,7 @@ bool ProcessingThread::viewWantsFrame()
         return true;
     if (liveView->isWaiting())
         return false;
-    const bool behind = frameQueue && frameQueue->size() > 0;
-    return !behind || viewMsecs < pauseMsecs || !lastView.isValid()
+    return framesBehind == 0 || viewMsecs < pauseMsecs || !lastView.isValid()
            || lastView.elapsed() >= slowViewMsecs;
 }
 

@@ -83,6 +83,8 @@ private:
     // Each turn's work and pause together take at least this long, so that
     // the loop gives the processor back between frames.
     static constexpr qint64 pauseMsecs = 30;
+    // How long the loop sleeps, at most, on an empty queue.
+    static constexpr unsigned long stopCheckMsecs = 20;
     // How often the screen gets a frame that costs more than the pause.
     static constexpr qint64 slowViewMsecs = 1000;
 
@@ -114,6 +116,8 @@ private:
     bool damagedRun = false;
     FrameDecoder decoder;
     const LatestFrame *liveView = nullptr;
+    // Frames waiting behind the one in hand, as the loop took it.
+    int framesBehind = 0;
     // What making the last frame for the screen took, and since when.
     qint64 viewMsecs = 0;
     QElapsedTimer lastView;
