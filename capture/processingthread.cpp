@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QMutexLocker>
+#include <ctime>
 #include <exception>
 #include <opencv2/imgproc.hpp>
 #include <utility>
@@ -75,6 +76,8 @@ void ProcessingThread::processFrame(const cv::Mat &next, const FrameTiming &timi
             return;
         }
     }
+    // As the turn begins, before the work on its pixels.
+    const qint64 received = frameClock.elapsed();
     const cv::Size size = form.kind == FrameForm::Jpeg ? layout.size
                           : form.kind == FrameForm::Yuyv ? form.size
                                                          : bgr.size();
@@ -86,8 +89,7 @@ void ProcessingThread::processFrame(const cv::Mat &next, const FrameTiming &timi
     const bool viewPixels = viewWantsFrame() || aviPending;
     currentFrame = cv::Mat();
     if (filePixels || viewPixels) {
-        QElapsedTimer making;
-        making.start();
+        const qint64 makingFrom = threadCpuMsecs();
         // Pixels for the file are BGR, as its encoder takes them; for the
         // screen alone RGB, as its image holds them.
         const FrameDecoder::Order order = filePixels ? FrameDecoder::Bgr : FrameDecoder::Rgb;
@@ -104,7 +106,7 @@ void ProcessingThread::processFrame(const cv::Mat &next, const FrameTiming &timi
             currentFrame = pixels;
         if (viewPixels) {
             frame = order == FrameDecoder::Rgb ? imageOverRgb(pixels) : imageFromMat(pixels);
-            viewMsecs = making.elapsed();
+            viewMsecs = threadCpuMsecs() - makingFrom;
             lastView.start();
         }
     }
@@ -113,7 +115,6 @@ void ProcessingThread::processFrame(const cv::Mat &next, const FrameTiming &timi
     width = size.width;
     height = size.height;
     frameSize = size;
-    const qint64 received = frameClock.elapsed();
     frameMsecs = recordingClock.frameAt(received, timing);
     measureFrameRate(received, timing);
     if (viewPixels)
@@ -123,16 +124,26 @@ void ProcessingThread::processFrame(const cv::Mat &next, const FrameTiming &timi
 
 // The screen gets a frame when it has taken the one before, and only while
 // making it costs the file nothing: when the loop is not behind the camera,
-// or the last one took less than the turn's pause. Behind, it still gets
-// one a second, which also tells what one costs now.
+// or making the last one took the processor for less than half a turn's
+// pause. Behind, it still gets one a second, which also tells what one
+// costs now.
 bool ProcessingThread::viewWantsFrame()
 {
     if (!liveView)
         return true;
     if (liveView->isWaiting())
         return false;
-    return framesBehind == 0 || viewMsecs < pauseMsecs || !lastView.isValid()
+    return framesBehind == 0 || viewMsecs < pauseMsecs / 2 || !lastView.isValid()
            || lastView.elapsed() >= slowViewMsecs;
+}
+
+// Of this thread alone, however busy the machine: the cost of the work, not
+// the wait for the processor.
+qint64 ProcessingThread::threadCpuMsecs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
 void ProcessingThread::setLiveView(const LatestFrame *view)

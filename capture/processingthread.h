@@ -73,6 +73,7 @@ private:
     void dropFrame(int type);
     void dropDamagedFrame();
     bool viewWantsFrame();
+    static qint64 threadCpuMsecs();
     void stampDateTime(cv::Mat &pixels, bool rgb);
     void measureFrameRate(qint64 receivedMsecs, const FrameTiming &timing);
     void recordFrame(const cv::Mat &next, const JpegLayout &layout);
@@ -118,7 +119,8 @@ private:
     const LatestFrame *liveView = nullptr;
     // Frames waiting behind the one in hand, as the loop took it.
     int framesBehind = 0;
-    // What making the last frame for the screen took, and since when.
+    // The processor time making the last frame for the screen took, and
+    // since when.
     qint64 viewMsecs = 0;
     QElapsedTimer lastView;
     AviWriter aviWriter;
