@@ -419,9 +419,11 @@ void MainWindow::startEngine(const QSize &captureSize, int vid, int pid)
         return;
 
     // Through the latest-frame slot: a window that falls behind then holds
-    // one frame, not every frame since.
+    // one frame, not every frame since, and the engine makes no new one for
+    // it until it has taken that one.
     connect(processing, &ProcessingThread::newFrame, latestFrame, &LatestFrame::post,
             Qt::DirectConnection);
+    processing->setLiveView(latestFrame);
     connect(processing, &ProcessingThread::captureStatus, this, &MainWindow::VideoCaptureStatus,
             Qt::QueuedConnection);
     connect(this, &MainWindow::startCapture, processing, &ProcessingThread::startAvi,

@@ -1,11 +1,16 @@
 #include "aviwriter.h"
 
+#include "jpegframe.h"
+
 #include <QDebug>
 #include <QFile>
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <pthread.h>
 #include <thread>
 #include <turbojpeg.h>
 
@@ -89,6 +94,9 @@ public:
           size(size), capacity(capacity),
           worker([this] { encodeAll(); })
     {
+        // Its own name in top and a debugger, not that of the thread that
+        // opened the file.
+        pthread_setname_np(worker.native_handle(), "AviWriter");
     }
 
     ~File()
@@ -104,9 +112,10 @@ public:
             av_write_trailer(context.get());
     }
 
-    bool add(const cv::Mat &frame, double msecs)
+    // A frame's pixels, or with a layout its picture's JPEG bytes.
+    bool add(const cv::Mat &frame, double msecs, const JpegLayout &jpeg = JpegLayout())
     {
-        if (frame.size() != size || frame.type() != CV_8UC3)
+        if (!fits(frame, jpeg))
             return false;
         std::lock_guard<std::mutex> lock(mutex);
         if (!started) {
@@ -121,7 +130,7 @@ public:
             return false;
         }
         queuedBytes += bytes;
-        jobs.push_back(Job{frame, lastPlace});
+        jobs.push_back(Job{frame, lastPlace, jpeg});
         wake.notify_one();
         return true;
     }
@@ -143,7 +152,17 @@ private:
     {
         cv::Mat frame;
         qint64 place;
+        // Whole for a picture the camera made, which goes in as it is.
+        JpegLayout jpeg;
     };
+
+    bool fits(const cv::Mat &frame, const JpegLayout &jpeg) const
+    {
+        if (!jpeg.isWhole())
+            return frame.size() == size && frame.type() == CV_8UC3;
+        return jpeg.size == size && frame.isContinuous()
+               && frame.total() * frame.elemSize() >= jpeg.length;
+    }
 
     // In order, one frame at a time; a frame leaves the queue once written,
     // so that the queue's bound counts the one in hand too.
@@ -177,24 +196,10 @@ private:
 
     bool writeFrame(void *compressor, const Job &job)
     {
-        if (!compressor)
+        if (!current)
+            current.reset(av_packet_alloc());
+        if (!current || !fillPacket(compressor, job, current.get()))
             return false;
-        const int width = job.frame.cols;
-        const int height = job.frame.rows;
-        const unsigned long bound = tjBufSize(width, height, TJSAMP_420);
-        Packet packet(av_packet_alloc());
-        if (!packet || av_new_packet(packet.get(), static_cast<int>(bound)) < 0)
-            return false;
-        unsigned char *data = packet->data;
-        unsigned long bytes = bound;
-        if (tjCompress2(compressor, job.frame.data, width, static_cast<int>(job.frame.step), height,
-                        TJPF_BGR, &data, &bytes, TJSAMP_420, jpegQuality, TJFLAG_NOREALLOC)
-            != 0)
-            return false;
-        av_shrink_packet(packet.get(), static_cast<int>(bytes));
-        packet->stream_index = 0;
-        packet->duration = 1;
-        packet->flags |= AV_PKT_FLAG_KEY;
         // The places of lost frames show the picture before them: its bytes
         // again, which every reader takes as a frame (an empty chunk, some
         // skip). Over a long gap, as when the camera was gone for a while,
@@ -205,9 +210,87 @@ private:
             shift += place - written - 1 - longestGap;
             place = written + 1 + longestGap;
         }
-        if (!repeatUpTo(place) || !writePacket(packet.get(), place))
+        if (!repeatUpTo(place) || !writePacket(current.get(), place))
             return false;
-        previous = std::move(packet);
+        // The picture just written stays for the places after it; the
+        // other buffer takes the next one.
+        std::swap(previous, current);
+        return true;
+    }
+
+    // The job's picture into the packet: the camera's own JPEG (copied
+    // with the standard Huffman tables if it has none), or the pixels
+    // encoded.
+    bool fillPacket(void *compressor, const Job &job, AVPacket *packet)
+    {
+        if (job.jpeg.isWhole() && job.jpeg.huffmanTables) {
+            if (!holdFrame(packet, job))
+                return false;
+        } else if (job.jpeg.isWhole()) {
+            if (!reserve(packet, job.jpeg.completeLength()))
+                return false;
+            copyCompleteJpeg(job.frame.ptr(), job.jpeg, packet->data);
+        } else {
+            const int width = job.frame.cols;
+            const int height = job.frame.rows;
+            const unsigned long bound = tjBufSize(width, height, TJSAMP_420);
+            if (!compressor || !reserve(packet, bound))
+                return false;
+            unsigned char *data = packet->data;
+            unsigned long bytes = bound;
+            if (tjCompress2(compressor, job.frame.data, width, static_cast<int>(job.frame.step),
+                            height, TJPF_BGR, &data, &bytes, TJSAMP_420, jpegQuality,
+                            TJFLAG_NOREALLOC)
+                != 0)
+                return false;
+            packet->size = static_cast<int>(bytes);
+        }
+        packet->stream_index = 0;
+        packet->flags |= AV_PKT_FLAG_KEY;
+        return true;
+    }
+
+    // The camera's bytes themselves, which the packet holds until it is
+    // done with them: no copy of them is made.
+    static bool holdFrame(AVPacket *packet, const Job &job)
+    {
+        if (job.jpeg.length > size_t(INT_MAX))
+            return false;
+        auto held = std::make_unique<cv::Mat>(job.frame);
+        AVBufferRef *buffer = av_buffer_create(held->data, static_cast<int>(job.jpeg.length),
+                                               releaseFrame, held.get(), AV_BUFFER_FLAG_READONLY);
+        if (!buffer)
+            return false;
+        held.release();
+        av_packet_unref(packet);
+        packet->buf = buffer;
+        packet->data = buffer->data;
+        packet->size = buffer->size;
+        return true;
+    }
+
+    static void releaseFrame(void *frame, uint8_t *)
+    {
+        delete static_cast<cv::Mat *>(frame);
+    }
+
+    // Room for `bytes` in the packet's own buffer, which is made anew only
+    // when a larger picture comes than it has room for: with room to spare
+    // then, as a camera's pictures vary in size a little.
+    static bool reserve(AVPacket *packet, size_t bytes)
+    {
+        const size_t largest = size_t(INT_MAX - AV_INPUT_BUFFER_PADDING_SIZE);
+        if (bytes > largest)
+            return false;
+        if (!packet->buf || !av_buffer_is_writable(packet->buf)
+            || size_t(packet->buf->size) < bytes + AV_INPUT_BUFFER_PADDING_SIZE) {
+            av_packet_unref(packet);
+            const size_t room = std::min(largest, bytes + bytes / 4);
+            if (av_new_packet(packet, static_cast<int>(room)) < 0)
+                return false;
+        }
+        packet->data = packet->buf->data;
+        packet->size = static_cast<int>(bytes);
         return true;
     }
 
@@ -221,15 +304,14 @@ private:
         return true;
     }
 
-    // The packet at a place; it keeps its own timing.
-    bool writePacket(const AVPacket *source, qint64 place)
+    // The packet at a place, for one frame's time. The muxer takes the
+    // packet as it is, so that the same buffer serves every place.
+    bool writePacket(AVPacket *packet, qint64 place)
     {
-        Packet packet(av_packet_clone(source));
-        if (!packet)
-            return false;
-        packet->pts = packet->dts = place;
-        av_packet_rescale_ts(packet.get(), frameInterval, context->streams[0]->time_base);
-        if (av_write_frame(context.get(), packet.get()) < 0)
+        const AVRational timeBase = context->streams[0]->time_base;
+        packet->pts = packet->dts = av_rescale_q(place, frameInterval, timeBase);
+        packet->duration = av_rescale_q(1, frameInterval, timeBase);
+        if (av_write_frame(context.get(), packet) < 0)
             return false;
         written = place;
         return true;
@@ -253,7 +335,11 @@ private:
     int lost = 0;
     // Touched by the worker alone until it has ended.
     bool failed = false;
+    // Two packets for the whole file: the last picture written, and the
+    // next one being made, each in a buffer of its own that serves frame
+    // after frame, or holding the camera's bytes.
     Packet previous;
+    Packet current;
     qint64 written = -1;
     // Places left out after long gaps.
     qint64 shift = 0;
@@ -293,6 +379,11 @@ bool AviWriter::isOpened() const
 bool AviWriter::write(const cv::Mat &frame, double msecs)
 {
     return file && file->add(frame, msecs);
+}
+
+bool AviWriter::writeJpeg(const cv::Mat &jpeg, const JpegLayout &layout, double msecs)
+{
+    return file && layout.isWhole() && file->add(jpeg, msecs, layout);
 }
 
 void AviWriter::release()

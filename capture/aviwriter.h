@@ -6,9 +6,12 @@
 #include <memory>
 #include <opencv2/core.hpp>
 
-// Writes BGR frames to a Motion-JPEG AVI file, each at its place on the
-// recording's clock. Encoding and writing run in a thread of their own, so
-// that handing a frame over costs the caller next to nothing; the frames
+struct JpegLayout;
+
+// Writes BGR frames, or the JPEG pictures a camera made, to a Motion-JPEG
+// AVI file, each at its place on the recording's clock. Encoding and writing
+// run in a thread of their own, so that handing a frame over costs the
+// caller next to nothing; the frames
 // waiting there are bounded, and one that finds no room is lost but keeps
 // its place: the picture before it shows through its interval.
 class AviWriter
@@ -36,6 +39,11 @@ public:
     // starts the file's timeline; a frame whose place is taken goes to the
     // next one. False when the frame was lost for want of room.
     bool write(const cv::Mat &frame, double msecs);
+    // The same for a camera's Motion-JPEG picture of the file's size (its
+    // bytes in one continuous row, left unchanged from here on, with their
+    // layout): its bytes go into the file as they are, through the end of
+    // the image, with the standard Huffman tables when it has none.
+    bool writeJpeg(const cv::Mat &jpeg, const JpegLayout &layout, double msecs);
     // Writes every frame still waiting, then the index, and closes the file.
     void release();
 

@@ -77,5 +77,9 @@ struct AviContents
     AviContents pictures() const;
 };
 AviContents readAvi(const QString &path);
+// The bytes of each frame's chunk, as FFmpeg's demuxer reads them.
+QVector<QByteArray> aviChunks(const QString &path);
+// The frames of a camera's JPEG bytes, as its queue would hold one.
+cv::Mat jpegRow(const QByteArray &bytes);
 
 #endif

@@ -1,5 +1,7 @@
+#include "allocationwatch.h"
 #include "aviwriter.h"
 #include "enginerig.h"
+#include "jpegframe.h"
 #include "scriptedcamera.h"
 
 #include <QMediaPlayer>
@@ -63,6 +65,10 @@ private slots:
     void lengthInEveryReader();
     void qualityOfOpenCvsWriterAtLeast_data();
     void qualityOfOpenCvsWriterAtLeast();
+    void camerasPicturesAsTheyCame_data();
+    void camerasPicturesAsTheyCame();
+    void onePacketBufferForTheFile_data();
+    void onePacketBufferForTheFile();
 };
 
 void TestAviWriter::timeline_data()
@@ -226,6 +232,94 @@ void TestAviWriter::qualityOfOpenCvsWriterAtLeast()
     const double ourPsnr = psnr(ours);
     const double theirPsnr = psnr(theirs);
     QVERIFY2(ourPsnr >= theirPsnr, qPrintable(QString("%1 dB against %2 dB").arg(ourPsnr).arg(theirPsnr)));
+}
+
+void TestAviWriter::camerasPicturesAsTheyCame_data()
+{
+    QTest::addColumn<bool>("huffmanTables");
+    QTest::newRow("with Huffman tables") << true;
+    QTest::newRow("without (AVI1), completed") << false;
+}
+
+// A lost frame's place too holds the camera's bytes, those of the picture
+// before it; every reader takes the file, our player the one whose pictures
+// came without tables too.
+void TestAviWriter::camerasPicturesAsTheyCame()
+{
+    QFETCH(bool, huffmanTables);
+    const QSize size(320, 240);
+    const QVector<int> taken = {0, 1, 2, 5, 6};
+    QTemporaryDir dir;
+    const QString name = dir.filePath("camera's own.avi");
+    {
+        AviWriter writer;
+        QVERIFY(writer.open(name, 15, cv::Size(size.width(), size.height())));
+        for (int n : taken) {
+            const cv::Mat jpeg = scriptedJpeg(size, n, CameraScript::Specimen, huffmanTables);
+            const JpegLayout layout = jpegLayout(jpeg.ptr(), jpeg.total());
+            QVERIFY(writer.writeJpeg(jpeg, layout, n * 1000.0 / 15));
+        }
+        // Not a picture of the file's size.
+        const cv::Mat other = scriptedJpeg(QSize(160, 120), 7, CameraScript::Specimen);
+        QVERIFY(!writer.writeJpeg(other, jpegLayout(other.ptr(), other.total()), 7 * 1000.0 / 15));
+    }
+    const QVector<int> places = {0, 1, 2, 2, 2, 5, 6};
+    const QVector<QByteArray> chunks = aviChunks(name);
+    QCOMPARE(chunks.size(), places.size());
+    for (int i = 0; i < chunks.size(); ++i) {
+        const cv::Mat own = scriptedJpeg(size, places.at(i), CameraScript::Specimen);
+        QCOMPARE(chunks.at(i), QByteArray(reinterpret_cast<const char *>(own.ptr()), int(own.total())));
+    }
+    const AviContents avi = readAvi(name);
+    QCOMPARE(avi.fourcc, mjpg);
+    QCOMPARE(avi.numbers, places);
+    QCOMPARE(demuxedMsecs(name), qRound64(places.size() * 1000.0 / 15));
+    if (huffmanTables)
+        return;
+    const qint64 played = playerMsecs(name);
+    QVERIFY2(std::abs(played - demuxedMsecs(name)) <= 1000 / 15, qPrintable(QString::number(played)));
+}
+
+void TestAviWriter::onePacketBufferForTheFile_data()
+{
+    QTest::addColumn<bool>("cameraPictures");
+    QTest::newRow("encoded") << false;
+    QTest::newRow("the camera's pictures") << true;
+}
+
+// After the first frames, writing one allocates nothing of a frame's size.
+void TestAviWriter::onePacketBufferForTheFile()
+{
+    QFETCH(bool, cameraPictures);
+#ifndef __SANITIZE_ADDRESS__
+    QSKIP("only the sanitizer build sees allocations");
+#endif
+    const QSize size(1280, 1024);
+    std::vector<cv::Mat> frames;
+    for (int n = 0; n < 8; ++n) {
+        frames.push_back(cameraPictures ? scriptedJpeg(size, n, CameraScript::Specimen)
+                                        : scriptedFrame(size, n, CameraScript::Specimen));
+    }
+    QTemporaryDir dir;
+    AviWriter writer;
+    QVERIFY(writer.open(dir.filePath("reused.avi"), 15, cv::Size(size.width(), size.height())));
+    const auto write = [&writer, &frames, cameraPictures](int n) {
+        const cv::Mat &frame = frames[size_t(n)];
+        if (!cameraPictures)
+            return writer.write(frame, n * 1000.0 / 15);
+        return writer.writeJpeg(frame, jpegLayout(frame.ptr(), frame.total()), n * 1000.0 / 15);
+    };
+    for (int n = 0; n < 3; ++n)
+        QVERIFY(write(n));
+    QTRY_COMPARE_WITH_TIMEOUT(writer.pendingFrames(), 0, 20000);
+    AllocationWatch watch;
+    for (int n = 3; n < 8; ++n) {
+        QVERIFY(write(n));
+        QTRY_COMPARE_WITH_TIMEOUT(writer.pendingFrames(), 0, 20000);
+    }
+    watch.stop();
+    const size_t smallest = size_t(frames[0].total() * frames[0].elemSize());
+    QVERIFY2(watch.largest() < smallest / 4, qPrintable(QString::number(watch.largest())));
 }
 
 QTEST_MAIN(TestAviWriter)

@@ -32,6 +32,8 @@ private slots:
     void emptyFramesAreIgnored_data();
     void emptyFramesAreIgnored();
     void popOnEmptyQueueReturnsAtOnce();
+    void waitForFrame_data();
+    void waitForFrame();
     void framesShareTheirPixels();
     void capacityBelowOneHoldsOne_data();
     void capacityBelowOneHoldsOne();
@@ -135,6 +137,36 @@ void TestFrameQueue::popOnEmptyQueueReturnsAtOnce()
     QCOMPARE(numberOf(queue.pop()), 7);
     QVERIFY(queue.pop().empty());
     QCOMPARE(queue.size(), 0);
+}
+
+void TestFrameQueue::waitForFrame_data()
+{
+    QTest::addColumn<bool>("queuedBefore");
+    QTest::newRow("a frame queued while it waits") << false;
+    QTest::newRow("a frame already queued") << true;
+}
+
+// A consumer sleeps on the queue instead of polling it, and wakes with the
+// frame: long before its limit, however busy the machine.
+void TestFrameQueue::waitForFrame()
+{
+    QFETCH(bool, queuedBefore);
+    FrameQueue queue(5);
+    if (queuedBefore)
+        queue.push(numbered(1));
+    std::unique_ptr<QThread> producer(QThread::create([&queue] {
+        QThread::msleep(50);
+        queue.push(numbered(2));
+    }));
+    if (!queuedBefore)
+        producer->start();
+    QElapsedTimer timer;
+    timer.start();
+    queue.waitForFrame(600000);
+    QVERIFY(timer.elapsed() < 300000);
+    QCOMPARE(queue.size(), 1);
+    QCOMPARE(numberOf(queue.pop()), queuedBefore ? 1 : 2);
+    producer->wait();
 }
 
 void TestFrameQueue::framesShareTheirPixels()

@@ -2,15 +2,20 @@
 #include "controller.h"
 #include "debuglog.h"
 #include "enginerig.h"
+#include "jpegframe.h"
+#include "latestframe.h"
 #include "processingthread.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <atomic>
 #include <cstdio>
 #include <fcntl.h>
+#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <unistd.h>
 
@@ -26,10 +31,12 @@ CameraScript smallCamera()
     return script;
 }
 
+// The camera's picture as OpenCV's own back end decoded it.
 QImage expectedImage(const QSize &size, int number)
 {
     cv::Mat rgb;
-    cv::cvtColor(scriptedFrame(size, number), rgb, cv::COLOR_BGR2RGB);
+    cv::cvtColor(cv::imdecode(scriptedJpeg(size, number, CameraScript::Smooth), cv::IMREAD_COLOR),
+                 rgb, cv::COLOR_BGR2RGB);
     return QImage(rgb.data, rgb.cols, rgb.rows, static_cast<int>(rgb.step),
                   QImage::Format_RGB888)
         .copy();
@@ -88,6 +95,34 @@ FrameTiming closeTogether(int number)
     FrameTiming timing;
     timing.cameraMsecs = scriptedStamp(number, 1);
     return timing;
+}
+
+QByteArray jpegBytes(const QSize &size, int number, bool huffmanTables = true)
+{
+    const cv::Mat row = scriptedJpeg(size, number, CameraScript::Smooth, huffmanTables);
+    return QByteArray(reinterpret_cast<const char *>(row.ptr()), int(row.total()));
+}
+
+QByteArray completedJpeg(const QByteArray &bytes)
+{
+    const auto *data = reinterpret_cast<const unsigned char *>(bytes.constData());
+    const JpegLayout layout = jpegLayout(data, size_t(bytes.size()));
+    QByteArray out(int(layout.completeLength()), '\0');
+    copyCompleteJpeg(data, layout, reinterpret_cast<unsigned char *>(out.data()));
+    return out;
+}
+
+// The names the process's threads carry.
+QStringList threadNames()
+{
+    QStringList names;
+    QDirIterator tasks(QStringLiteral("/proc/self/task"), QDir::Dirs | QDir::NoDotAndDotDot);
+    while (tasks.hasNext()) {
+        QFile comm(tasks.next() + QStringLiteral("/comm"));
+        if (comm.open(QIODevice::ReadOnly))
+            names.append(QString::fromLocal8Bit(comm.readAll()).trimmed());
+    }
+    return names;
 }
 
 // The loop's turns, run here one by one without the thread.
@@ -165,6 +200,11 @@ private slots:
     void oddFrames();
     void finishRecordingReportsTheEnd();
     void stopWhileCameraIsSilent();
+    void recordsTheCamerasOwnPictures_data();
+    void recordsTheCamerasOwnPictures();
+    void framesThatDoNotDecodeKeepTheirPlace();
+    void liveViewTakesWhatItCan();
+    void threadsHaveNamesOfTheirOwn();
 };
 
 void TestProcessingThread::framesFlowInOrderAsRgb()
@@ -716,6 +756,164 @@ void TestProcessingThread::stopWhileCameraIsSilent()
     rig.engine().shutDownProcessingThread();
     QVERIFY(timer.elapsed() < 5000);
     QVERIFY(rig.processing()->isFinished());
+}
+
+void TestProcessingThread::recordsTheCamerasOwnPictures_data()
+{
+    QTest::addColumn<bool>("huffmanTables");
+    QTest::addColumn<bool>("motionJpeg");
+    QTest::newRow("Motion-JPEG") << true << true;
+    QTest::newRow("Motion-JPEG without Huffman tables") << false << true;
+    QTest::newRow("YUYV, no Motion-JPEG at this size") << true << false;
+}
+
+// Each frame's chunk holds the camera's own picture, with the standard
+// Huffman tables where it came without; a YUYV frame is encoded.
+void TestProcessingThread::recordsTheCamerasOwnPictures()
+{
+    QFETCH(bool, huffmanTables);
+    QFETCH(bool, motionJpeg);
+    CameraScript script = smallCamera();
+    script.huffmanTables = huffmanTables;
+    if (!motionJpeg)
+        script.yuyvSizes = {script.defaultSize};
+    EngineRig rig(script);
+    QTemporaryDir dir;
+    const QString name = dir.filePath("own pictures.avi");
+    rig.start();
+    const EngineRig::Span span = rig.record(name, 5);
+    QVERIFY(span.first >= 0);
+    rig.processing()->stopAvi();
+    rig.resume();
+    QTRY_COMPARE_WITH_TIMEOUT(rig.statuses.size(), 2, 10000);
+    rig.stop();
+    QVERIFY(rig.camera().lastFourcc() == mjpgFourcc && !rig.camera().lastConvertRgb());
+
+    const QVector<QByteArray> chunks = aviChunks(name);
+    QCOMPARE(chunks.size(), span.end - span.first + 1);
+    for (int i = 0; i < chunks.size(); ++i) {
+        const QByteArray &chunk = chunks.at(i);
+        const int number = frameNumber(jpegRow(chunk));
+        QCOMPARE(number, span.first + i);
+        const QByteArray camera = jpegBytes(script.defaultSize, number, huffmanTables);
+        if (!motionJpeg) {
+            QVERIFY(chunk != jpegBytes(script.defaultSize, number));
+            continue;
+        }
+        QCOMPARE(chunk, huffmanTables ? camera : completedJpeg(camera));
+        // The picture as the camera would have sent it with its tables.
+        QCOMPARE(chunk, jpegBytes(script.defaultSize, number));
+    }
+    const AviContents avi = readAvi(name);
+    QCOMPARE(avi.fourcc, mjpg);
+    QVERIFY(avi.unbroken());
+}
+
+// Cut short by the USB, not a JPEG, or not the camera's size: not shown,
+// not written, its place in the file showing the picture before it.
+void TestProcessingThread::framesThatDoNotDecodeKeepTheirPlace()
+{
+    const QSize size(160, 120);
+    Turns turns;
+    QSignalSpy shown(&turns, &ProcessingThread::newFrame);
+    QSignalSpy statuses(&turns, &ProcessingThread::captureStatus);
+    DebugLog log;
+    QTemporaryDir dir;
+    const QString name = dir.filePath("damaged.avi");
+    FrameForm form;
+    form.kind = FrameForm::Jpeg;
+    form.size = cv::Size(size.width(), size.height());
+    turns.startAvi(name);
+    // At the file's rate, 19200 / 160 frames a second.
+    const double interval = 1000.0 / 120;
+    for (int n = 0; n < 10; ++n) {
+        QByteArray bytes = jpegBytes(size, n);
+        if (n == 3)
+            bytes.truncate(bytes.size() / 2);
+        else if (n == 5)
+            bytes = QByteArray(bytes.size(), 'x');
+        else if (n == 7)
+            bytes = jpegBytes(QSize(320, 240), n);
+        FrameTiming timing;
+        timing.cameraMsecs = scriptedStamp(n, interval);
+        if (n == 9)
+            turns.stopAvi();
+        turns.processFrame(jpegRow(bytes), timing, form);
+    }
+    QCOMPARE(statuses.size(), 2);
+    QCOMPARE(shown.size(), 7);
+    QCOMPARE(log.count("can not decode frame"), 3);
+    const AviContents avi = readAvi(name);
+    QCOMPARE(avi.numbers, QVector<int>({0, 1, 2, 2, 4, 4, 6, 6, 8, 9}));
+    QCOMPARE(avi.size, size);
+}
+
+// The window busy, taking no frame: none is made for it, and the file gets
+// every one all the same.
+void TestProcessingThread::liveViewTakesWhatItCan()
+{
+    CameraScript script = smallCamera();
+    script.frameIntervalMs = 10;
+    EngineRig rig(script);
+    LatestFrame view;
+    std::atomic<int> made{0};
+    connect(rig.processing(), &ProcessingThread::newFrame, &view, &LatestFrame::post,
+            Qt::DirectConnection);
+    connect(rig.processing(), &ProcessingThread::newFrame, &view,
+            [&made](const QImage &) { ++made; }, Qt::DirectConnection);
+    int taken = 0;
+    int lastTaken = -1;
+    connect(&view, &LatestFrame::frameArrived, &view, [&taken, &lastTaken](const QImage &image) {
+        ++taken;
+        lastTaken = frameNumber(image);
+    });
+    rig.processing()->setLiveView(&view);
+    QTemporaryDir dir;
+    const QString name = dir.filePath("busy window.avi");
+    rig.start();
+    QTRY_VERIFY_WITH_TIMEOUT(taken >= 3, 10000);
+    rig.processing()->startAvi(name);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.statuses.size(), 1, 10000);
+
+    // No event is handled here meanwhile: the window has the last frame
+    // made for it still to take.
+    const int madeBefore = made;
+    const int readBefore = rig.camera().framesRead();
+    QElapsedTimer busy;
+    busy.start();
+    while (rig.camera().framesRead() < readBefore + 30 && busy.elapsed() < 30000)
+        QThread::msleep(5);
+    QVERIFY(rig.camera().framesRead() >= readBefore + 30);
+    QVERIFY2(made - madeBefore <= 1, qPrintable(QString::number(made - madeBefore)));
+
+    // Free again, it gets frames again, and later ones than those read
+    // while it was busy.
+    const int takenBefore = taken;
+    QTRY_VERIFY_WITH_TIMEOUT(taken >= takenBefore + 3 && lastTaken >= readBefore + 30, 10000);
+    rig.processing()->stopAvi();
+    QTRY_COMPARE_WITH_TIMEOUT(rig.statuses.size(), 2, 10000);
+    rig.stop();
+    // Every frame read is in it, one after the other.
+    const AviContents avi = readAvi(name).pictures();
+    QVERIFY(avi.unbroken());
+    QVERIFY(avi.numbers.first() < readBefore);
+    QVERIFY(avi.numbers.last() >= readBefore + 30);
+}
+
+// Told apart in top and a debugger: the writer's thread too, not named
+// after the loop that opened its file.
+void TestProcessingThread::threadsHaveNamesOfTheirOwn()
+{
+    EngineRig rig(smallCamera());
+    QTemporaryDir dir;
+    rig.start();
+    rig.processing()->startAvi(dir.filePath("named.avi"));
+    QTRY_COMPARE_WITH_TIMEOUT(rig.statuses.size(), 1, 10000);
+    const QStringList names = threadNames();
+    rig.processing()->stopAvi();
+    QTRY_COMPARE_WITH_TIMEOUT(rig.statuses.size(), 2, 10000);
+    for (const char *name : {"CaptureThread", "ProcessingLoop", "AviWriter"})
+        QVERIFY2(names.count(name) == 1, qPrintable(names.join(", ")));
 }
 
 QTEST_MAIN(TestProcessingThread)
