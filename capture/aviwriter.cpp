@@ -113,7 +113,14 @@ public:
             origin = msecs;
             started = true;
         }
+        // A frame whose place is taken goes to the next one, but no
+        // further: frames that come faster than the file's rate would
+        // otherwise push everything after them later and later.
         const qint64 place = std::llround((msecs - origin) / interval);
+        if (place < lastPlace) {
+            ++late;
+            return false;
+        }
         lastPlace = std::max(place, lastPlace + 1);
         const qint64 bytes = static_cast<qint64>(frame.total() * frame.elemSize());
         if (!jobs.empty() && queuedBytes + bytes > capacity) {
@@ -136,6 +143,12 @@ public:
     {
         std::lock_guard<std::mutex> lock(mutex);
         return lost;
+    }
+
+    int framesLate() const
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return late;
     }
 
 private:
@@ -251,6 +264,7 @@ private:
     double origin = 0;
     qint64 lastPlace = -1;
     int lost = 0;
+    int late = 0;
     // Touched by the worker alone until it has ended.
     bool failed = false;
     Packet previous;
@@ -275,6 +289,7 @@ bool AviWriter::open(const QString &path, double fps, const cv::Size &size)
 {
     release();
     lost = 0;
+    late = 0;
     if (!(fps > 0) || size.width <= 0 || size.height <= 0)
         return false;
     AVRational frameInterval{1, 1};
@@ -300,12 +315,18 @@ void AviWriter::release()
     if (!file)
         return;
     lost = file->framesLost();
+    late = file->framesLate();
     file.reset();
 }
 
 int AviWriter::framesLost() const
 {
     return file ? file->framesLost() : lost;
+}
+
+int AviWriter::framesLate() const
+{
+    return file ? file->framesLate() : late;
 }
 
 int AviWriter::pendingFrames() const

@@ -34,13 +34,16 @@ public:
     // The frame (8-bit BGR of the file's size, its pixels left unchanged
     // from here on) taken at msecs of the recording's clock. The first frame
     // starts the file's timeline; a frame whose place is taken goes to the
-    // next one. False when the frame was lost for want of room.
+    // next one, and one whose next place is taken too is dropped. False when
+    // the frame was lost for want of room or dropped.
     bool write(const cv::Mat &frame, double msecs);
     // Writes every frame still waiting, then the index, and closes the file.
     void release();
 
     // Of the file open now, or of the last one.
     int framesLost() const;
+    // Frames dropped as more than one place after their time, likewise.
+    int framesLate() const;
     // Frames handed over and not yet written.
     int pendingFrames() const;
 
@@ -50,6 +53,7 @@ private:
     const qint64 capacity;
     std::unique_ptr<File> file;
     int lost = 0;
+    int late = 0;
 };
 
 #endif

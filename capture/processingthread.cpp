@@ -140,6 +140,9 @@ void ProcessingThread::closeAvi()
     aviWriter.release();
     if (aviWriter.framesLost() > 0)
         qDebug() << "lost" << aviWriter.framesLost() << "frames of" << aviFileName;
+    if (aviWriter.framesLate() > 0)
+        qDebug() << "dropped" << aviWriter.framesLate() << "frames of" << aviFileName
+                 << "more than one place after their time";
     recording = false;
     emit captureStatus(aviFileName, 0);
 }

@@ -339,7 +339,7 @@ void TestMainWindowCapture::dateTimeReachesTheEngine()
 
 void TestMainWindowCapture::video()
 {
-    QVERIFY(rig->startCamera());
+    QVERIFY(rig->startCamera(atRecordingRate(CameraScript())));
     QTimer *blink = rig->timer("iconTimer");
     PhotoView *videos = rig->list("VideolistView");
     const int rows = videos->model()->rowCount();
@@ -417,7 +417,7 @@ void TestMainWindowCapture::stopBeforeTheStartIsReported()
 // A new recording started while one runs, as the timed capture may do.
 void TestMainWindowCapture::everyRecordingIsListed()
 {
-    QVERIFY(rig->startCamera());
+    QVERIFY(rig->startCamera(atRecordingRate(CameraScript())));
     PhotoView *videos = rig->list("VideolistView");
     const int rows = videos->model()->rowCount();
     QMetaObject::invokeMethod(rig->window(), "doCaptureVideo", Q_ARG(bool, true));
@@ -478,7 +478,7 @@ void TestMainWindowCapture::stalledWindowHoldsOneFrame()
 {
     CameraScript script;
     script.defaultSize = QSize(1280, 1024);
-    QVERIFY(rig->startCamera(script));
+    QVERIFY(rig->startCamera(atRecordingRate(script)));
     const auto device = CameraBench::instance().device(0);
     QAction *action = rig->action("actionVideo");
     action->setChecked(true);
@@ -531,7 +531,7 @@ void TestMainWindowCapture::sizeChangeEndsRecording()
 
 void TestMainWindowCapture::closeStopsRecording()
 {
-    QVERIFY(rig->startCamera());
+    QVERIFY(rig->startCamera(atRecordingRate(CameraScript())));
     QTimer *blink = rig->timer("iconTimer");
     rig->action("actionVideo")->setChecked(true);
     QTRY_VERIFY_WITH_TIMEOUT(blink->isActive(), 10000);
@@ -580,7 +580,7 @@ void TestMainWindowCapture::noFramesTakeNothing_data()
 void TestMainWindowCapture::noFramesTakeNothing()
 {
     QFETCH(bool, unplugged);
-    QVERIFY(rig->startCamera());
+    QVERIFY(rig->startCamera(atRecordingRate(CameraScript())));
     const std::shared_ptr<ScriptedDevice> device = CameraBench::instance().device(0);
     QAction *video = rig->action("actionVideo");
     QTimer *blink = rig->timer("iconTimer");

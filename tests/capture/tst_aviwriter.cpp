@@ -1,10 +1,13 @@
 #include "aviwriter.h"
 #include "enginerig.h"
+#include "recordingclock.h"
 #include "scriptedcamera.h"
 
 #include <QMediaPlayer>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cmath>
+#include <functional>
 #include <opencv2/videoio.hpp>
 
 extern "C" {
@@ -41,6 +44,31 @@ qint64 playerMsecs(const QString &path)
     return player.duration();
 }
 
+// Frames as the loop takes them: when each was taken, when it reached the
+// loop, and the camera's time of it (0: none).
+struct Takes
+{
+    QVector<double> taken;
+    QVector<qint64> received;
+    QVector<double> camera;
+};
+
+// Ten seconds of a camera of `rate` frames a second, each frame reaching the
+// loop as it is taken; the camera's time of frame n taken at t by `stamp`.
+Takes tenSeconds(double rate, const std::function<double(int n, double t)> &stamp)
+{
+    Takes takes;
+    for (int n = 0; n * 1000.0 / rate < 10000; ++n) {
+        const double t = n * 1000.0 / rate;
+        takes.taken.append(t);
+        takes.received.append(qRound64(t));
+        takes.camera.append(stamp(n, t));
+    }
+    return takes;
+}
+
+constexpr double anHour = 3600000;
+
 QVector<int> framesUpTo(int count)
 {
     QVector<int> numbers;
@@ -51,6 +79,8 @@ QVector<int> framesUpTo(int count)
 
 } // namespace
 
+Q_DECLARE_METATYPE(Takes)
+
 class TestAviWriter : public QObject
 {
     Q_OBJECT
@@ -58,6 +88,8 @@ class TestAviWriter : public QObject
 private slots:
     void timeline_data();
     void timeline();
+    void fileLastsTheTimeRecorded_data();
+    void fileLastsTheTimeRecorded();
     void fullQueue_data();
     void fullQueue();
     void lengthInEveryReader();
@@ -69,20 +101,28 @@ void TestAviWriter::timeline_data()
 {
     QTest::addColumn<QVector<double>>("times");
     QTest::addColumn<QVector<int>>("expected");
+    QTest::addColumn<int>("late");
     const double i = 1000.0 / 15;
-    QTest::newRow("steady") << QVector<double>{0, i, 2 * i, 3 * i} << QVector<int>{0, 1, 2, 3};
+    QTest::newRow("steady") << QVector<double>{0, i, 2 * i, 3 * i} << QVector<int>{0, 1, 2, 3} << 0;
     QTest::newRow("lost frames keep their places")
-        << QVector<double>{0, i, 2 * i, 5 * i, 6 * i} << QVector<int>{0, 1, 2, 2, 2, 3, 4};
+        << QVector<double>{0, i, 2 * i, 5 * i, 6 * i} << QVector<int>{0, 1, 2, 2, 2, 3, 4} << 0;
     QTest::newRow("late and early, to the nearest place")
-        << QVector<double>{0, 1.4 * i, 1.6 * i, 3.4 * i} << QVector<int>{0, 1, 2, 3};
+        << QVector<double>{0, 1.4 * i, 1.6 * i, 3.4 * i} << QVector<int>{0, 1, 2, 3} << 0;
     QTest::newRow("a place taken goes to the next")
-        << QVector<double>{0, 0.1 * i, 0.2 * i, 2.2 * i, 5 * i} << QVector<int>{0, 1, 2, 3, 3, 4};
+        << QVector<double>{0, 0.1 * i, 2.2 * i, 5 * i} << QVector<int>{0, 1, 2, 2, 2, 3} << 0;
+    QTest::newRow("the next place taken too: dropped")
+        << QVector<double>{0, 0.1 * i, 0.2 * i, 2.2 * i, 5 * i} << QVector<int>{0, 1, 3, 3, 3, 4} << 1;
+    // Five frames for every three places: the file runs one place ahead at
+    // most, and the frames that would take it further are dropped.
+    QTest::newRow("frames faster than the file's")
+        << QVector<double>{0, 0.6 * i, 1.2 * i, 1.8 * i, 2.4 * i, 3 * i, 3.6 * i, 4.2 * i}
+        << QVector<int>{0, 1, 2, 3, 5, 6} << 2;
     QTest::newRow("the first frame starts the file")
-        << QVector<double>{3600000, 3600000 + i} << QVector<int>{0, 1};
+        << QVector<double>{3600000, 3600000 + i} << QVector<int>{0, 1} << 0;
     // The camera gone a minute: its last picture for ten seconds, then on.
     QVector<int> gone(151, 0);
     gone << 1 << 1 << 2 << 3;
-    QTest::newRow("a long gap") << QVector<double>{0, 60000, 60000 + 2 * i, 60000 + 3 * i} << gone;
+    QTest::newRow("a long gap") << QVector<double>{0, 60000, 60000 + 2 * i, 60000 + 3 * i} << gone << 0;
 }
 
 // Frame n of the row at its time; the file read back place by place.
@@ -90,23 +130,107 @@ void TestAviWriter::timeline()
 {
     QFETCH(QVector<double>, times);
     QFETCH(QVector<int>, expected);
+    QFETCH(int, late);
     QTemporaryDir dir;
     const QString name = dir.filePath("timeline.avi");
     const QSize size(160, 120);
     {
         AviWriter writer;
         QVERIFY(writer.open(name, 15, cv::Size(size.width(), size.height())));
-        for (int n = 0; n < times.size(); ++n)
-            QVERIFY(writer.write(scriptedFrame(size, n), times.at(n)));
+        int refused = 0;
+        for (int n = 0; n < times.size(); ++n) {
+            if (!writer.write(scriptedFrame(size, n), times.at(n)))
+                ++refused;
+        }
         writer.release();
         QVERIFY(!writer.isOpened());
         QCOMPARE(writer.framesLost(), 0);
+        QCOMPARE(writer.framesLate(), late);
+        QCOMPARE(refused, late);
     }
     const AviContents avi = readAvi(name);
     QCOMPARE(avi.fourcc, mjpg);
     QCOMPARE(avi.fps, 15.0);
     QCOMPARE(avi.numbers, expected);
     QCOMPARE(demuxedMsecs(name), qRound64(expected.size() * 1000.0 / 15));
+}
+
+void TestAviWriter::fileLastsTheTimeRecorded_data()
+{
+    QTest::addColumn<Takes>("takes");
+    QTest::addColumn<double>("fps");
+    const auto truly = [](int, double t) { return anHour + t; };
+    QTest::newRow("steady") << tenSeconds(15, truly) << 15.0;
+    QTest::newRow("a camera faster than the file") << tenSeconds(30, truly) << 15.0;
+    QTest::newRow("each time given twice")
+        << tenSeconds(30, [](int n, double) { return anHour + (n / 2) * 1000.0 / 15; }) << 15.0;
+    QTest::newRow("a time 900 ms back every other frame")
+        << tenSeconds(15, [](int n, double t) { return anHour + t - (n % 2) * 900; }) << 15.0;
+    QTest::newRow("a clock of 100 ms resolution")
+        << tenSeconds(30, [](int, double t) { return anHour + std::floor(t / 100) * 100; }) << 30.0;
+    QTest::newRow("no camera times") << tenSeconds(15, [](int, double) { return 0.0; }) << 15.0;
+    QTest::newRow("a clock that jumps 10 s ahead")
+        << tenSeconds(15, [](int n, double t) { return anHour + t + (n >= 75) * 10000; }) << 15.0;
+    // A 15 fps camera of which a starved loop gets 8.3 frames a second, in
+    // bunches every 300 ms, into a file opened at the 7 fps it measured.
+    Takes starved;
+    for (int n = 0; n < 150; ++n) {
+        if (std::floor((n + 1) * 8.3 / 15) == std::floor(n * 8.3 / 15))
+            continue;
+        const double t = n * 1000.0 / 15;
+        starved.taken.append(t);
+        starved.received.append(qRound64(std::ceil(t / 300) * 300));
+        starved.camera.append(anHour + t);
+    }
+    QTest::newRow("a starved loop") << starved << 7.0;
+}
+
+// Ten seconds of frames through the recording's clock into a file, read
+// back as ffprobe reads it: the file lasts the time recorded, and no frame
+// lies more than one place after its time.
+void TestAviWriter::fileLastsTheTimeRecorded()
+{
+    QFETCH(Takes, takes);
+    QFETCH(double, fps);
+    const QSize size(160, 120);
+    const double interval = 1000 / fps;
+    QTemporaryDir dir;
+    const QString name = dir.filePath("clock.avi");
+    QVector<double> times;
+    int late = 0;
+    {
+        RecordingClock clock;
+        AviWriter writer;
+        QVERIFY(writer.open(name, fps, cv::Size(size.width(), size.height())));
+        int refused = 0;
+        for (int n = 0; n < takes.received.size(); ++n) {
+            FrameTiming timing;
+            timing.cameraMsecs = takes.camera.at(n);
+            times.append(clock.frameAt(takes.received.at(n), timing));
+            if (!writer.write(scriptedFrame(size, n), times.last()))
+                ++refused;
+        }
+        writer.release();
+        QCOMPARE(writer.framesLost(), 0);
+        late = writer.framesLate();
+        QCOMPARE(refused, late);
+    }
+    const double recorded = takes.taken.last() - takes.taken.first() + interval;
+    const qint64 length = demuxedMsecs(name);
+    QVERIFY2(std::abs(length - recorded) <= 0.02 * recorded,
+             qPrintable(QString("%1 ms for %2 ms").arg(length).arg(recorded)));
+
+    const AviContents avi = readAvi(name);
+    QCOMPARE(avi.pictures().frameCount, takes.received.size() - late);
+    for (int place = 0; place < avi.numbers.size(); ++place) {
+        const int n = avi.numbers.at(place);
+        if (place > 0 && avi.numbers.at(place - 1) == n)
+            continue;
+        // At its nearest place or the one after it.
+        const double after = place * interval - times.at(n);
+        QVERIFY2(after >= -interval / 2 - 0.01 && after <= 1.5 * interval + 0.01,
+                 qPrintable(QString("frame %1 at place %2").arg(n).arg(place)));
+    }
 }
 
 void TestAviWriter::fullQueue_data()

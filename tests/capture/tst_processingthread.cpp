@@ -81,12 +81,12 @@ int settledIndex(EngineRig &rig)
 
 constexpr int mjpg = 0x47504A4D;
 
-// Taken closer together than a file's frames last, so that each frame takes
-// the place after the one before, however long the turns take.
-FrameTiming closeTogether(int number)
+// Taken at the rate of a file recorded `width` wide, so that each frame has
+// a place of its own, however long the turns take.
+FrameTiming atFileRate(int number, int width)
 {
     FrameTiming timing;
-    timing.cameraMsecs = scriptedStamp(number, 1);
+    timing.cameraMsecs = recordingRateStamp(number, width);
     return timing;
 }
 
@@ -371,7 +371,7 @@ void TestProcessingThread::frameRateOfTheCameraTimes()
 
 void TestProcessingThread::stopWritesExactlyOneMoreFrame()
 {
-    EngineRig rig(smallCamera());
+    EngineRig rig(atRecordingRate(smallCamera()));
     QTemporaryDir dir;
     const QString name = dir.filePath("one more.avi");
     rig.start();
@@ -526,12 +526,12 @@ void TestProcessingThread::fileOpensAtTheSizeOfItsFirstFrame()
     QTemporaryDir dir;
     const QString name = dir.filePath("resized.avi");
     for (int n = 0; n < 3; ++n)
-        turns.processFrame(scriptedFrame(QSize(320, 240), n), closeTogether(n));
+        turns.processFrame(scriptedFrame(QSize(320, 240), n), atFileRate(n, 160));
     turns.startAvi(name);
     for (int n = 3; n < 7; ++n)
-        turns.processFrame(scriptedFrame(QSize(160, 120), n), closeTogether(n));
+        turns.processFrame(scriptedFrame(QSize(160, 120), n), atFileRate(n, 160));
     turns.stopAvi();
-    turns.processFrame(scriptedFrame(QSize(160, 120), 7), closeTogether(7));
+    turns.processFrame(scriptedFrame(QSize(160, 120), 7), atFileRate(7, 160));
 
     QCOMPARE(statuses.size(), 2);
     QCOMPARE(statuses.at(0), QVariantList({name, 1}));
@@ -555,7 +555,7 @@ void TestProcessingThread::frameOfAnotherSizeEndsFile()
 {
     QFETCH(QString, change);
     QFETCH(QSize, newSize);
-    EngineRig rig(smallCamera(), QSize(320, 240));
+    EngineRig rig(atRecordingRate(smallCamera(), 320), QSize(320, 240));
     QTemporaryDir dir;
     const QString name = dir.filePath("sized.avi");
     rig.start();
@@ -565,7 +565,7 @@ void TestProcessingThread::frameOfAnotherSizeEndsFile()
 
     if (change == "replug") {
         auto device = CameraBench::instance().device(0);
-        CameraScript script = smallCamera();
+        CameraScript script = atRecordingRate(smallCamera(), 320);
         script.sizes.clear();
         device->setScript(script);
         CameraBench::instance().unplug(0);
@@ -594,7 +594,7 @@ void TestProcessingThread::frameOfAnotherSizeEndsFile()
 
 void TestProcessingThread::replugAtTheSameSizeKeepsTheFile()
 {
-    EngineRig rig(smallCamera(), QSize(320, 240));
+    EngineRig rig(atRecordingRate(smallCamera(), 320), QSize(320, 240));
     QTemporaryDir dir;
     const QString name = dir.filePath("across the gap.avi");
     rig.start();
@@ -643,7 +643,7 @@ void TestProcessingThread::oddFrames()
 {
     QFETCH(int, type);
     QFETCH(bool, shown);
-    CameraScript script = smallCamera();
+    CameraScript script = atRecordingRate(smallCamera());
     script.frameType = type;
     DebugLog log;
     EngineRig rig(script);
@@ -688,7 +688,7 @@ void TestProcessingThread::oddFrames()
 // What the engine's teardown does with a file still open.
 void TestProcessingThread::finishRecordingReportsTheEnd()
 {
-    EngineRig rig(smallCamera());
+    EngineRig rig(atRecordingRate(smallCamera()));
     QTemporaryDir dir;
     const QString name = dir.filePath("finished.avi");
     rig.start();
