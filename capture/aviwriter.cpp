@@ -1,7 +1,7 @@
 #include "aviwriter.h"
 
-#include <QDebug>
-#include <QFile>
+#include "avioutput.h"
+
 #include <cmath>
 #include <condition_variable>
 #include <deque>
@@ -19,17 +19,6 @@ namespace {
 
 constexpr double repeatMsecs = 10000;
 
-struct FormatContextDeleter
-{
-    void operator()(AVFormatContext *context) const
-    {
-        if (context->pb)
-            avio_closep(&context->pb);
-        avformat_free_context(context);
-    }
-};
-using FormatContext = std::unique_ptr<AVFormatContext, FormatContextDeleter>;
-
 struct PacketDeleter
 {
     void operator()(AVPacket *packet) const { av_packet_free(&packet); }
@@ -42,71 +31,43 @@ struct CompressorDeleter
 };
 using Compressor = std::unique_ptr<void, CompressorDeleter>;
 
-// The file, made with the file protocol alone: a name with a colon in it
-// is a file name here, never a protocol's address.
-FormatContext createFile(const QString &path, double fps, const cv::Size &size,
-                         AVRational *frameInterval)
-{
-    AVFormatContext *raw = nullptr;
-    if (avformat_alloc_output_context2(&raw, nullptr, "avi", nullptr) < 0 || !raw)
-        return nullptr;
-    FormatContext context(raw);
-    AVStream *stream = avformat_new_stream(context.get(), nullptr);
-    if (!stream)
-        return nullptr;
-    const AVRational rate = av_d2q(fps, 100000);
-    *frameInterval = av_inv_q(rate);
-    stream->time_base = *frameInterval;
-    stream->avg_frame_rate = rate;
-    stream->r_frame_rate = rate;
-    AVCodecParameters *codec = stream->codecpar;
-    codec->codec_type = AVMEDIA_TYPE_VIDEO;
-    codec->codec_id = AV_CODEC_ID_MJPEG;
-    codec->codec_tag = MKTAG('M', 'J', 'P', 'G');
-    codec->width = size.width;
-    codec->height = size.height;
-    codec->format = AV_PIX_FMT_YUVJ420P;
-    codec->bits_per_coded_sample = 24;
-    const QByteArray url = "file:" + path.toLocal8Bit();
-    if (avio_open(&context->pb, url.constData(), AVIO_FLAG_WRITE) < 0)
-        return nullptr;
-    if (avformat_write_header(context.get(), nullptr) < 0) {
-        avio_closep(&context->pb);
-        QFile::remove(path);
-        return nullptr;
-    }
-    return context;
-}
-
 } // namespace
 
 class AviWriter::File
 {
 public:
-    File(FormatContext context, AVRational frameInterval, const cv::Size &size, qint64 capacity)
-        : context(std::move(context)), frameInterval(frameInterval),
+    File(std::unique_ptr<AviOutput> output, AVRational frameInterval, const cv::Size &size,
+         qint64 capacity)
+        : output(std::move(output)), frameInterval(frameInterval),
           interval(1000.0 * av_q2d(frameInterval)), longestGap(std::llround(repeatMsecs / interval)),
           size(size), capacity(capacity),
           worker([this] { encodeAll(); })
     {
     }
 
-    ~File()
+    ~File() { finish(); }
+
+    // Every frame still waiting, then the index.
+    void finish()
     {
+        if (!worker.joinable())
+            return;
         {
             std::lock_guard<std::mutex> lock(mutex);
             closing = true;
         }
         wake.notify_all();
         worker.join();
-        // The index; a file that failed to write keeps what it has.
-        if (!failed)
-            av_write_trailer(context.get());
+        output->finish();
     }
+
+    bool hasFailed() const { return output->hasFailed(); }
+    QString errorString() const { return output->errorString(); }
+    QString filePath() const { return output->filePath(); }
 
     bool add(const cv::Mat &frame, double msecs)
     {
-        if (frame.size() != size || frame.type() != CV_8UC3)
+        if (frame.size() != size || frame.type() != CV_8UC3 || output->hasFailed())
             return false;
         std::lock_guard<std::mutex> lock(mutex);
         if (!started) {
@@ -172,16 +133,15 @@ private:
                     // The places of the last frames lost are the file's too.
                     const qint64 end = lastPlace - shift;
                     lock.unlock();
-                    if (!failed)
+                    if (!output->hasFailed())
                         repeatUpTo(std::min(end, written + longestGap) + 1);
                     return;
                 }
                 job = jobs.front();
             }
-            if (!failed && !writeFrame(compressor.get(), job)) {
-                failed = true;
-                qDebug() << "can not write video file" << context->url;
-            }
+            // What fails here but the file's own writes is an allocation.
+            if (!output->hasFailed() && !writeFrame(compressor.get(), job))
+                output->fail(AVERROR(ENOMEM));
             std::lock_guard<std::mutex> lock(mutex);
             queuedBytes -= static_cast<qint64>(job.frame.total() * job.frame.elemSize());
             jobs.pop_front();
@@ -241,14 +201,14 @@ private:
         if (!packet)
             return false;
         packet->pts = packet->dts = place;
-        av_packet_rescale_ts(packet.get(), frameInterval, context->streams[0]->time_base);
-        if (av_write_frame(context.get(), packet.get()) < 0)
+        av_packet_rescale_ts(packet.get(), frameInterval, output->timeBase());
+        if (!output->write(packet.get()))
             return false;
         written = place;
         return true;
     }
 
-    FormatContext context;
+    std::unique_ptr<AviOutput> output;
     const AVRational frameInterval;
     const double interval;
     const qint64 longestGap;
@@ -266,7 +226,6 @@ private:
     int lost = 0;
     int late = 0;
     // Touched by the worker alone until it has ended.
-    bool failed = false;
     Packet previous;
     qint64 written = -1;
     // Places left out after long gaps.
@@ -290,19 +249,34 @@ bool AviWriter::open(const QString &path, double fps, const cv::Size &size)
     release();
     lost = 0;
     late = 0;
-    if (!(fps > 0) || size.width <= 0 || size.height <= 0)
+    error.clear();
+    kept.clear();
+    const AVRational rate = av_d2q(fps, 100000);
+    std::unique_ptr<AviOutput> output = AviOutput::create(path, rate, size, &error);
+    if (!output)
         return false;
-    AVRational frameInterval{1, 1};
-    FormatContext context = createFile(path, fps, size, &frameInterval);
-    if (!context)
-        return false;
-    file = std::make_unique<File>(std::move(context), frameInterval, size, capacity);
+    file = std::make_unique<File>(std::move(output), av_inv_q(rate), size, capacity);
     return true;
 }
 
 bool AviWriter::isOpened() const
 {
     return file != nullptr;
+}
+
+bool AviWriter::hasFailed() const
+{
+    return file && file->hasFailed();
+}
+
+QString AviWriter::errorString() const
+{
+    return error;
+}
+
+QString AviWriter::filePath() const
+{
+    return kept;
 }
 
 bool AviWriter::write(const cv::Mat &frame, double msecs)
@@ -314,8 +288,11 @@ void AviWriter::release()
 {
     if (!file)
         return;
+    file->finish();
     lost = file->framesLost();
     late = file->framesLate();
+    error = file->errorString();
+    kept = file->filePath();
     file.reset();
 }
 

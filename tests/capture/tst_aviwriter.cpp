@@ -1,12 +1,18 @@
 #include "aviwriter.h"
 #include "enginerig.h"
+#include "filesizelimit.h"
 #include "recordingclock.h"
 #include "scriptedcamera.h"
+#include "testfiles.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QMediaPlayer>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <opencv2/videoio.hpp>
 
@@ -93,6 +99,10 @@ private slots:
     void fullQueue_data();
     void fullQueue();
     void lengthInEveryReader();
+    void fileThatFillsTheDisk_data();
+    void fileThatFillsTheDisk();
+    void fileThatLeavesItsPath_data();
+    void fileThatLeavesItsPath();
     void qualityOfOpenCvsWriterAtLeast_data();
     void qualityOfOpenCvsWriterAtLeast();
 };
@@ -307,6 +317,144 @@ void TestAviWriter::lengthInEveryReader()
     QCOMPARE(demuxedMsecs(name), recorded);
     const qint64 played = playerMsecs(name);
     QVERIFY2(std::abs(played - recorded) <= 1000 / 15, qPrintable(QString::number(played)));
+}
+
+void TestAviWriter::fileThatFillsTheDisk_data()
+{
+    QTest::addColumn<QString>("room");
+    QTest::newRow("not for the header") << "none";
+    QTest::newRow("for the header alone") << "header";
+    QTest::newRow("for half the frames") << "half";
+    QTest::newRow("for every frame but not the index") << "frames";
+}
+
+// Written as on a disk that fills up, a limit to the file's size standing
+// in for it: the frames that reached the disk whole are kept, with their
+// index, and every reader plays them to the last; a file without a frame
+// is removed. Said in the system's words either way.
+void TestAviWriter::fileThatFillsTheDisk()
+{
+    QFETCH(QString, room);
+    constexpr int frames = 40;
+    const QSize size(320, 240);
+    const double fps = 15;
+    QTemporaryDir dir;
+    const auto record = [&](AviWriter &writer, const QString &name, int count) {
+        if (!writer.open(name, fps, cv::Size(size.width(), size.height())))
+            return false;
+        for (int n = 0; n < count; ++n)
+            writer.write(scriptedFrame(size, n, CameraScript::Specimen), n * 1000.0 / fps);
+        writer.release();
+        return true;
+    };
+    // How large the file is with no limit: with no frame, and with all.
+    static qint64 empty = 0;
+    static qint64 whole = 0;
+    if (whole == 0) {
+        AviWriter unlimited;
+        QVERIFY(record(unlimited, dir.filePath("empty.avi"), 0));
+        QVERIFY(record(unlimited, dir.filePath("whole.avi"), frames));
+        empty = QFileInfo(dir.filePath("empty.avi")).size();
+        whole = QFileInfo(dir.filePath("whole.avi")).size();
+    }
+    const qint64 limit = room == "none"     ? empty / 2
+                         : room == "header" ? empty + 64
+                         : room == "half"   ? (empty + whole) / 2
+                                            : whole - 8;
+
+    const QString name = dir.filePath("filled.avi");
+    AviWriter writer;
+    bool opened = false;
+    {
+        const FileSizeLimit full(static_cast<rlim_t>(limit));
+        opened = record(writer, name, frames);
+    }
+    QCOMPARE(writer.errorString(), QString::fromLocal8Bit(std::strerror(EFBIG)));
+    QCOMPARE(opened, room != "none");
+    if (room == "none" || room == "header") {
+        QCOMPARE(writer.filePath(), QString());
+        QCOMPARE(QDir(dir.path()).entryList({"filled*"}, QDir::Files), QStringList());
+        return;
+    }
+    QCOMPARE(writer.filePath(), name);
+    QVERIFY(QFileInfo(name).size() <= limit);
+    const AviContents avi = readAvi(name);
+    const int kept = avi.frameCount;
+    QVERIFY2(kept > 0 && kept < frames, qPrintable(QString::number(kept)));
+    QCOMPARE(avi.numbers, framesUpTo(kept));
+    cv::VideoCapture opencv(name.toStdString());
+    QCOMPARE(opencv.get(cv::CAP_PROP_FRAME_COUNT), double(kept));
+    // OpenCV's own reader goes by the index alone.
+    cv::VideoCapture own(name.toStdString(), cv::CAP_OPENCV_MJPEG);
+    QCOMPARE(own.get(cv::CAP_PROP_FRAME_COUNT), double(kept));
+    cv::Mat frame;
+    int read = 0;
+    while (own.read(frame))
+        QCOMPARE(frameNumber(frame), read++);
+    QCOMPARE(read, kept);
+    const qint64 length = qRound64(kept * 1000 / fps);
+    QCOMPARE(demuxedMsecs(name), length);
+    const qint64 played = playerMsecs(name);
+    QVERIFY2(std::abs(played - length) <= 1000 / fps, qPrintable(QString::number(played)));
+}
+
+void TestAviWriter::fileThatLeavesItsPath_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("its folder removed") << "remove";
+    QTest::newRow("its folder renamed") << "rename";
+    QTest::newRow("another file put in its place") << "replace";
+}
+
+// Noticed while frames come: the file ends there, whole where it still is,
+// and is said to be where it went, or nowhere.
+void TestAviWriter::fileThatLeavesItsPath()
+{
+    QFETCH(QString, change);
+    const QSize size(160, 120);
+    const double fps = 15;
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir("videos"));
+    const QString name = dir.filePath("videos/clip.avi");
+    AviWriter writer;
+    QVERIFY(writer.open(name, fps, cv::Size(size.width(), size.height())));
+    int n = 0;
+    const auto writeFrame = [&] { writer.write(scriptedFrame(size, n), n * 1000.0 / fps); ++n; };
+    while (n < 5)
+        writeFrame();
+    QTRY_COMPARE_WITH_TIMEOUT(writer.pendingFrames(), 0, 10000);
+
+    QString whereNow;
+    if (change == "remove") {
+        QVERIFY(QDir(dir.filePath("videos")).removeRecursively());
+    } else if (change == "rename") {
+        QVERIFY(QDir(dir.path()).rename("videos", "kept"));
+        whereNow = dir.filePath("kept/clip.avi");
+    } else {
+        QVERIFY(QDir(dir.filePath("videos")).rename("clip.avi", "aside.avi"));
+        writeFile(name, "another file");
+        whereNow = dir.filePath("videos/aside.avi");
+    }
+    QElapsedTimer waited;
+    waited.start();
+    while (!writer.hasFailed() && waited.elapsed() < 20000) {
+        writeFrame();
+        QTest::qWait(20);
+    }
+    QVERIFY(writer.hasFailed());
+    QVERIFY(!writer.write(scriptedFrame(size, n), n * 1000.0 / fps));
+    writer.release();
+    QCOMPARE(writer.errorString(), QString());
+    QCOMPARE(writer.filePath(), whereNow);
+    if (change == "replace")
+        QCOMPARE(QFile(name).size(), qint64(12));
+    if (whereNow.isEmpty())
+        return;
+    const AviContents avi = readAvi(whereNow);
+    QVERIFY(avi.frameCount >= 5 && avi.frameCount < n);
+    QCOMPARE(avi.numbers, framesUpTo(avi.frameCount));
+    cv::VideoCapture own(whereNow.toStdString(), cv::CAP_OPENCV_MJPEG);
+    QCOMPARE(own.get(cv::CAP_PROP_FRAME_COUNT), double(avi.frameCount));
 }
 
 void TestAviWriter::qualityOfOpenCvsWriterAtLeast_data()

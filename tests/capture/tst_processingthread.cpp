@@ -2,6 +2,7 @@
 #include "controller.h"
 #include "debuglog.h"
 #include "enginerig.h"
+#include "filesizelimit.h"
 #include "processingthread.h"
 
 #include <QDir>
@@ -9,7 +10,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <opencv2/imgproc.hpp>
 #include <unistd.h>
@@ -157,6 +160,10 @@ private slots:
     void secondStartClosesFirstFile();
     void writerThatDoesNotOpen_data();
     void writerThatDoesNotOpen();
+    void recordingThatCannotBeWritten_data();
+    void recordingThatCannotBeWritten();
+    void fileThatLeavesItsPath_data();
+    void fileThatLeavesItsPath();
     void fileOpensAtTheSizeOfItsFirstFrame();
     void frameOfAnotherSizeEndsFile_data();
     void frameOfAnotherSizeEndsFile();
@@ -469,14 +476,16 @@ void TestProcessingThread::secondStartClosesFirstFile()
 void TestProcessingThread::writerThatDoesNotOpen_data()
 {
     QTest::addColumn<QString>("where");
-    QTest::newRow("missing folder") << "absent/clip.avi";
-    QTest::newRow("a folder in the way") << "folder.avi";
-    QTest::newRow("read-only folder") << "locked/clip.avi";
+    QTest::addColumn<int>("error");
+    QTest::newRow("missing folder") << "absent/clip.avi" << ENOENT;
+    QTest::newRow("a folder in the way") << "folder.avi" << EISDIR;
+    QTest::newRow("read-only folder") << "locked/clip.avi" << EACCES;
 }
 
 void TestProcessingThread::writerThatDoesNotOpen()
 {
     QFETCH(QString, where);
+    QFETCH(int, error);
     QTemporaryDir dir;
     QDir(dir.path()).mkdir("folder.avi");
     QDir(dir.path()).mkdir("locked");
@@ -494,6 +503,8 @@ void TestProcessingThread::writerThatDoesNotOpen()
     QTRY_COMPARE_WITH_TIMEOUT(rig.statuses.size(), 2, 10000);
     const QVector<QPair<QString, int>> expected = {{name, 1}, {QString(), 0}};
     QCOMPARE(rig.statuses, expected);
+    const QVector<QStringList> said = {{name, QString::fromLocal8Bit(std::strerror(error)), QString()}};
+    QCOMPARE(rig.failures, said);
     QCOMPARE(log.count(QString("can not open video file \"%1\"").arg(name)), 1);
     // Quiet: no other back end was tried and left its complaints.
     QStringList ours;
@@ -516,6 +527,92 @@ void TestProcessingThread::writerThatDoesNotOpen()
     const int written = readAvi(good).frameCount;
     QVERIFY2(written == 1 || written == 2, qPrintable(QString::number(written)));
     QFile::setPermissions(dir.filePath("locked"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+void TestProcessingThread::recordingThatCannotBeWritten_data()
+{
+    QTest::addColumn<qint64>("room");
+    QTest::addColumn<bool>("kept");
+    // The header takes under 6 kB, a frame about 20 kB.
+    QTest::newRow("for the header alone") << qint64(6000) << false;
+    QTest::newRow("for a few frames") << qint64(100000) << true;
+}
+
+// As on a disk that fills up: the recording ends by itself, said with the
+// system's reason, and what reached the disk is kept and listed, or
+// nothing. With room again, the next recording works.
+void TestProcessingThread::recordingThatCannotBeWritten()
+{
+    QFETCH(qint64, room);
+    QFETCH(bool, kept);
+    CameraScript script;
+    script.defaultSize = QSize(320, 240);
+    script.picture = CameraScript::Specimen;
+    EngineRig rig(atRecordingRate(script));
+    QTemporaryDir dir;
+    const QString name = dir.filePath("filled.avi");
+    rig.start();
+    QTRY_VERIFY_WITH_TIMEOUT(rig.frames.size() >= 2, 10000);
+    {
+        const FileSizeLimit full(static_cast<rlim_t>(room));
+        rig.processing()->startAvi(name);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.statuses.size(), 2, 20000);
+    }
+    const QString keptAs = kept ? name : QString();
+    const QVector<QPair<QString, int>> expected = {{name, 1}, {keptAs, 0}};
+    QCOMPARE(rig.statuses, expected);
+    const QVector<QStringList> said = {{name, QString::fromLocal8Bit(std::strerror(EFBIG)), keptAs}};
+    QCOMPARE(rig.failures, said);
+    QCOMPARE(QFileInfo::exists(name), kept);
+    if (kept) {
+        const AviContents avi = readAvi(name);
+        QVERIFY(avi.frameCount >= 1);
+        QVERIFY(avi.unbroken());
+        cv::VideoCapture own(name.toStdString(), cv::CAP_OPENCV_MJPEG);
+        QCOMPARE(own.get(cv::CAP_PROP_FRAME_COUNT), double(avi.frameCount));
+    }
+
+    const QString good = dir.filePath("good.avi");
+    const EngineRig::Span span = rig.record(good, 3);
+    QVERIFY(span.first >= 0);
+    rig.processing()->stopAvi();
+    rig.resume();
+    QTRY_COMPARE_WITH_TIMEOUT(rig.statuses.size(), 4, 10000);
+    QCOMPARE(rig.statuses.last(), qMakePair(good, 0));
+    QCOMPARE(rig.failures.size(), 1);
+    QCOMPARE(readAvi(good).frameCount, span.end - span.first + 1);
+}
+
+void TestProcessingThread::fileThatLeavesItsPath_data()
+{
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("its folder removed") << true;
+    QTest::newRow("its folder renamed") << false;
+}
+
+// The recording ends by itself within about a second, said so, and the
+// file is to be listed where it is now, or not at all.
+void TestProcessingThread::fileThatLeavesItsPath()
+{
+    QFETCH(bool, removed);
+    EngineRig rig(atRecordingRate(smallCamera()));
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir("videos"));
+    const QString name = dir.filePath("videos/clip.avi");
+    rig.start();
+    QVERIFY(rig.record(name, 3).first >= 0);
+    rig.resume();
+    if (removed)
+        QVERIFY(QDir(dir.filePath("videos")).removeRecursively());
+    else
+        QVERIFY(QDir(dir.path()).rename("videos", "renamed"));
+    QTRY_COMPARE_WITH_TIMEOUT(rig.statuses.size(), 2, 20000);
+    const QString whereNow = removed ? QString() : dir.filePath("renamed/clip.avi");
+    QCOMPARE(rig.statuses.last(), qMakePair(whereNow, 0));
+    const QVector<QStringList> said = {{name, whereNow}};
+    QCOMPARE(rig.failures, said);
+    if (!removed)
+        QVERIFY(readAvi(whereNow).unbroken());
 }
 
 // Asked for just after a size change, before a frame of the new size came.
