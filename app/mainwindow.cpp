@@ -15,6 +15,7 @@
 #include "picturereader.h"
 #include "pictureresolution.h"
 #include "processingthread.h"
+#include "thumbnail.h"
 #include "waitcursor.h"
 
 #include <QActionGroup>
@@ -39,6 +40,7 @@
 #include <QTranslator>
 #include <QUrl>
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -426,6 +428,10 @@ void MainWindow::startEngine(const QSize &captureSize, int vid, int pid)
     processing->setLiveView(latestFrame);
     connect(processing, &ProcessingThread::captureStatus, this, &MainWindow::VideoCaptureStatus,
             Qt::QueuedConnection);
+    connect(processing, &ProcessingThread::recordingFailed, this,
+            &MainWindow::noteRecordingFailure, Qt::QueuedConnection);
+    connect(processing, &ProcessingThread::recordingFileMoved, this,
+            &MainWindow::noteRecordingMoved, Qt::QueuedConnection);
     connect(this, &MainWindow::startCapture, processing, &ProcessingThread::startAvi,
             Qt::QueuedConnection);
     connect(this, &MainWindow::stopCapture, processing, &ProcessingThread::stopAvi,
@@ -639,6 +645,42 @@ void MainWindow::VideoCaptureStatus(QString aviFilename, int Status)
         const WaitCursor cursor;
         ui->VideolistView->addFile(aviFilename);
     }
+    tellRecordingTrouble();
+}
+
+// Nothing half-made is left of a recording of which nothing is kept: nor
+// the picture its list entry would have shown.
+void MainWindow::noteRecordingFailure(const QString &name, const QString &reason,
+                                      const QString &keptAs)
+{
+    if (keptAs.isEmpty()) {
+        QFile::remove(Thumbnail(name).picture());
+        recordingTrouble = tr("The video %1 could not be recorded: %2.").arg(name, reason);
+    } else {
+        recordingTrouble =
+            tr("The video %1 could not be written whole: %2. What was recorded until then is kept.")
+                .arg(keptAs, reason);
+    }
+}
+
+void MainWindow::noteRecordingMoved(const QString &name, const QString &newName)
+{
+    if (newName.isEmpty()) {
+        QFile::remove(Thumbnail(name).picture());
+        recordingTrouble = tr("The video %1 was removed while it was recorded.").arg(name);
+    } else {
+        recordingTrouble =
+            tr("The video %1 was moved to %2 while it was recorded; the recording ended there.")
+                .arg(name, newName);
+    }
+}
+
+void MainWindow::tellRecordingTrouble()
+{
+    if (recordingTrouble.isEmpty())
+        return;
+    const QString text = std::exchange(recordingTrouble, QString());
+    QMessageBox::warning(this, QString(), text, QMessageBox::Ok);
 }
 
 void MainWindow::doIconTimer()

@@ -101,6 +101,11 @@ private:
     void updateCaptureSize();
     void applyMagnification(QImage *image);
     bool savePhoto(const QImage &image, const QString &path, int quality);
+    // A recording that could not start or be written whole, or whose file
+    // left its path: said once its end has been reported.
+    void noteRecordingFailure(const QString &name, const QString &reason, const QString &keptAs);
+    void noteRecordingMoved(const QString &name, const QString &newName);
+    void tellRecordingTrouble();
     QString askForFolder(const QString &caption, const QString &current);
 
     std::unique_ptr<Ui::MainWindow> ui;
@@ -130,6 +135,8 @@ private:
     bool blinkOn = false;
     // A recording was asked for and no stop has been sent since.
     bool videoRequested = false;
+    // What to say of the recording whose end comes next.
+    QString recordingTrouble;
     // No frame came for well over a frame period (the camera is gone or stalled).
     bool framesStalled = false;
 };

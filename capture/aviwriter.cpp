@@ -1,9 +1,8 @@
 #include "aviwriter.h"
 
+#include "avioutput.h"
 #include "jpegframe.h"
 
-#include <QDebug>
-#include <QFile>
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -24,17 +23,6 @@ namespace {
 
 constexpr double repeatMsecs = 10000;
 
-struct FormatContextDeleter
-{
-    void operator()(AVFormatContext *context) const
-    {
-        if (context->pb)
-            avio_closep(&context->pb);
-        avformat_free_context(context);
-    }
-};
-using FormatContext = std::unique_ptr<AVFormatContext, FormatContextDeleter>;
-
 struct PacketDeleter
 {
     void operator()(AVPacket *packet) const { av_packet_free(&packet); }
@@ -47,49 +35,14 @@ struct CompressorDeleter
 };
 using Compressor = std::unique_ptr<void, CompressorDeleter>;
 
-// The file, made with the file protocol alone: a name with a colon in it
-// is a file name here, never a protocol's address.
-FormatContext createFile(const QString &path, double fps, const cv::Size &size,
-                         AVRational *frameInterval)
-{
-    AVFormatContext *raw = nullptr;
-    if (avformat_alloc_output_context2(&raw, nullptr, "avi", nullptr) < 0 || !raw)
-        return nullptr;
-    FormatContext context(raw);
-    AVStream *stream = avformat_new_stream(context.get(), nullptr);
-    if (!stream)
-        return nullptr;
-    const AVRational rate = av_d2q(fps, 100000);
-    *frameInterval = av_inv_q(rate);
-    stream->time_base = *frameInterval;
-    stream->avg_frame_rate = rate;
-    stream->r_frame_rate = rate;
-    AVCodecParameters *codec = stream->codecpar;
-    codec->codec_type = AVMEDIA_TYPE_VIDEO;
-    codec->codec_id = AV_CODEC_ID_MJPEG;
-    codec->codec_tag = MKTAG('M', 'J', 'P', 'G');
-    codec->width = size.width;
-    codec->height = size.height;
-    codec->format = AV_PIX_FMT_YUVJ420P;
-    codec->bits_per_coded_sample = 24;
-    const QByteArray url = "file:" + path.toLocal8Bit();
-    if (avio_open(&context->pb, url.constData(), AVIO_FLAG_WRITE) < 0)
-        return nullptr;
-    if (avformat_write_header(context.get(), nullptr) < 0) {
-        avio_closep(&context->pb);
-        QFile::remove(path);
-        return nullptr;
-    }
-    return context;
-}
-
 } // namespace
 
 class AviWriter::File
 {
 public:
-    File(FormatContext context, AVRational frameInterval, const cv::Size &size, qint64 capacity)
-        : context(std::move(context)), frameInterval(frameInterval),
+    File(std::unique_ptr<AviOutput> output, AVRational frameInterval, const cv::Size &size,
+         qint64 capacity)
+        : output(std::move(output)), frameInterval(frameInterval),
           interval(1000.0 * av_q2d(frameInterval)), longestGap(std::llround(repeatMsecs / interval)),
           size(size), capacity(capacity),
           worker([this] { encodeAll(); })
@@ -99,30 +52,44 @@ public:
         pthread_setname_np(worker.native_handle(), "AviWriter");
     }
 
-    ~File()
+    ~File() { finish(); }
+
+    // Every frame still waiting, then the index.
+    void finish()
     {
+        if (!worker.joinable())
+            return;
         {
             std::lock_guard<std::mutex> lock(mutex);
             closing = true;
         }
         wake.notify_all();
         worker.join();
-        // The index; a file that failed to write keeps what it has.
-        if (!failed)
-            av_write_trailer(context.get());
+        output->finish();
     }
+
+    bool hasFailed() const { return output->hasFailed(); }
+    QString errorString() const { return output->errorString(); }
+    QString filePath() const { return output->filePath(); }
 
     // A frame's pixels, or with a layout its picture's JPEG bytes.
     bool add(const cv::Mat &frame, double msecs, const JpegLayout &jpeg = JpegLayout())
     {
-        if (!fits(frame, jpeg))
+        if (!fits(frame, jpeg) || output->hasFailed())
             return false;
         std::lock_guard<std::mutex> lock(mutex);
         if (!started) {
             origin = msecs;
             started = true;
         }
+        // A frame whose place is taken goes to the next one, but no
+        // further: frames that come faster than the file's rate would
+        // otherwise push everything after them later and later.
         const qint64 place = std::llround((msecs - origin) / interval);
+        if (place < lastPlace) {
+            ++late;
+            return false;
+        }
         lastPlace = std::max(place, lastPlace + 1);
         const qint64 bytes = static_cast<qint64>(frame.total() * frame.elemSize());
         if (!jobs.empty() && queuedBytes + bytes > capacity) {
@@ -147,6 +114,12 @@ public:
         return lost;
     }
 
+    int framesLate() const
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return late;
+    }
+
 private:
     struct Job
     {
@@ -164,6 +137,7 @@ private:
                && frame.total() * frame.elemSize() >= jpeg.length;
     }
 
+
     // In order, one frame at a time; a frame leaves the queue once written,
     // so that the queue's bound counts the one in hand too.
     void encodeAll()
@@ -178,16 +152,15 @@ private:
                     // The places of the last frames lost are the file's too.
                     const qint64 end = lastPlace - shift;
                     lock.unlock();
-                    if (!failed)
+                    if (!output->hasFailed())
                         repeatUpTo(std::min(end, written + longestGap) + 1);
                     return;
                 }
                 job = jobs.front();
             }
-            if (!failed && !writeFrame(compressor.get(), job)) {
-                failed = true;
-                qDebug() << "can not write video file" << context->url;
-            }
+            // What fails here but the file's own writes is an allocation.
+            if (!output->hasFailed() && !writeFrame(compressor.get(), job))
+                output->fail(AVERROR(ENOMEM));
             std::lock_guard<std::mutex> lock(mutex);
             queuedBytes -= static_cast<qint64>(job.frame.total() * job.frame.elemSize());
             jobs.pop_front();
@@ -308,16 +281,16 @@ private:
     // packet as it is, so that the same buffer serves every place.
     bool writePacket(AVPacket *packet, qint64 place)
     {
-        const AVRational timeBase = context->streams[0]->time_base;
+        const AVRational timeBase = output->timeBase();
         packet->pts = packet->dts = av_rescale_q(place, frameInterval, timeBase);
         packet->duration = av_rescale_q(1, frameInterval, timeBase);
-        if (av_write_frame(context.get(), packet) < 0)
+        if (!output->write(packet))
             return false;
         written = place;
         return true;
     }
 
-    FormatContext context;
+    std::unique_ptr<AviOutput> output;
     const AVRational frameInterval;
     const double interval;
     const qint64 longestGap;
@@ -333,11 +306,11 @@ private:
     double origin = 0;
     qint64 lastPlace = -1;
     int lost = 0;
-    // Touched by the worker alone until it has ended.
-    bool failed = false;
-    // Two packets for the whole file: the last picture written, and the
-    // next one being made, each in a buffer of its own that serves frame
-    // after frame, or holding the camera's bytes.
+    int late = 0;
+    // Touched by the worker alone until it has ended. Two packets for the
+    // whole file: the last picture written, and the next one being made,
+    // each in a buffer of its own that serves frame after frame, or holding
+    // the camera's bytes.
     Packet previous;
     Packet current;
     qint64 written = -1;
@@ -361,19 +334,35 @@ bool AviWriter::open(const QString &path, double fps, const cv::Size &size)
 {
     release();
     lost = 0;
-    if (!(fps > 0) || size.width <= 0 || size.height <= 0)
+    late = 0;
+    error.clear();
+    kept.clear();
+    const AVRational rate = av_d2q(fps, 100000);
+    std::unique_ptr<AviOutput> output = AviOutput::create(path, rate, size, &error);
+    if (!output)
         return false;
-    AVRational frameInterval{1, 1};
-    FormatContext context = createFile(path, fps, size, &frameInterval);
-    if (!context)
-        return false;
-    file = std::make_unique<File>(std::move(context), frameInterval, size, capacity);
+    file = std::make_unique<File>(std::move(output), av_inv_q(rate), size, capacity);
     return true;
 }
 
 bool AviWriter::isOpened() const
 {
     return file != nullptr;
+}
+
+bool AviWriter::hasFailed() const
+{
+    return file && file->hasFailed();
+}
+
+QString AviWriter::errorString() const
+{
+    return error;
+}
+
+QString AviWriter::filePath() const
+{
+    return kept;
 }
 
 bool AviWriter::write(const cv::Mat &frame, double msecs)
@@ -390,13 +379,22 @@ void AviWriter::release()
 {
     if (!file)
         return;
+    file->finish();
     lost = file->framesLost();
+    late = file->framesLate();
+    error = file->errorString();
+    kept = file->filePath();
     file.reset();
 }
 
 int AviWriter::framesLost() const
 {
     return file ? file->framesLost() : lost;
+}
+
+int AviWriter::framesLate() const
+{
+    return file ? file->framesLate() : late;
 }
 
 int AviWriter::pendingFrames() const

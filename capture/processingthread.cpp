@@ -206,7 +206,7 @@ void ProcessingThread::recordFrame(const cv::Mat &next, const JpegLayout &layout
         aviWriter.writeJpeg(next, layout, frameMsecs);
     else
         aviWriter.write(currentFrame, frameMsecs);
-    if (!recording)
+    if (!recording || aviWriter.hasFailed())
         closeAvi();
 }
 
@@ -222,7 +222,7 @@ void ProcessingThread::openAvi()
         recording = false;
         qDebug() << "can not open video file" << name;
         emit captureStatus(name, 1);
-        emit captureStatus(QString(), 0);
+        reportEnd(FileEnd{name, QString(), aviWriter.errorString()});
         return;
     }
     aviFileName = name;
@@ -230,13 +230,30 @@ void ProcessingThread::openAvi()
     emit captureStatus(aviFileName, 1);
 }
 
-void ProcessingThread::closeAvi()
+ProcessingThread::FileEnd ProcessingThread::releaseAvi()
 {
     aviWriter.release();
     if (aviWriter.framesLost() > 0)
         qDebug() << "lost" << aviWriter.framesLost() << "frames of" << aviFileName;
+    if (aviWriter.framesLate() > 0)
+        qDebug() << "dropped" << aviWriter.framesLate() << "frames of" << aviFileName
+                 << "more than one place after their time";
     recording = false;
-    emit captureStatus(aviFileName, 0);
+    return FileEnd{aviFileName, aviWriter.filePath(), aviWriter.errorString()};
+}
+
+void ProcessingThread::reportEnd(const FileEnd &end)
+{
+    if (!end.failure.isEmpty())
+        emit recordingFailed(end.name, end.failure, end.keptAs);
+    else if (end.keptAs != end.name)
+        emit recordingFileMoved(end.name, end.keptAs);
+    emit captureStatus(end.keptAs, 0);
+}
+
+void ProcessingThread::closeAvi()
+{
+    reportEnd(releaseAvi());
 }
 
 bool ProcessingThread::takeStopRequest()
@@ -315,15 +332,14 @@ double ProcessingThread::recordingFrameRate(int measure)
 void ProcessingThread::startAvi(const QString &fname)
 {
     bool replaced = false;
-    QString replacedName;
+    FileEnd replacedEnd;
     {
         QMutexLocker locker(&processingMutex);
         // The file being written ends here, reported as any other end, so
         // that it is listed like every file recorded.
         if (aviWriter.isOpened()) {
-            aviWriter.release();
+            replacedEnd = releaseAvi();
             replaced = true;
-            replacedName = aviFileName;
         }
         aviPending = true;
         pendingAviName = fname;
@@ -331,5 +347,5 @@ void ProcessingThread::startAvi(const QString &fname)
         recording = true;
     }
     if (replaced)
-        emit captureStatus(replacedName, 0);
+        reportEnd(replacedEnd);
 }

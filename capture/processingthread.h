@@ -48,8 +48,17 @@ signals:
     void newFrame(const QImage &frame);
     // 1 when a recording's file was opened, 0 when it was closed: also when
     // a new recording takes its place, or when it was ended because the
-    // frames changed size.
+    // frames changed size. With status 0 comes the file to list: its name,
+    // where it was moved to, or none.
     void captureStatus(const QString &name, int status);
+    // A recording that could not start, or that ended because its file
+    // could not be written whole: the reason in the system's words, and
+    // where what was written is kept (empty: nowhere). Before its status 0.
+    void recordingFailed(const QString &name, const QString &reason, const QString &keptAs);
+    // A recording's file left its path while it was written, to newName,
+    // or removed (newName empty); the recording ended there. Before its
+    // status 0.
+    void recordingFileMoved(const QString &name, const QString &newName);
 
 public slots:
     void updateProcessingFlags(const ProcessingFlags &flags);
@@ -76,8 +85,18 @@ private:
     static qint64 threadCpuMsecs();
     void stampDateTime(cv::Mat &pixels, bool rgb);
     void measureFrameRate(qint64 receivedMsecs, const FrameTiming &timing);
+    // What became of a recording's file, to be reported.
+    struct FileEnd
+    {
+        QString name;
+        QString keptAs;
+        QString failure;
+    };
+
     void recordFrame(const cv::Mat &next, const JpegLayout &layout);
     void openAvi();
+    FileEnd releaseAvi();
+    void reportEnd(const FileEnd &end);
     void closeAvi();
     double recordingFrameRate(int measure);
 

@@ -10,6 +10,7 @@
 #include "modalanswerer.h"
 #include "photorecord.h"
 #include "photoview.h"
+#include "readonlyfolder.h"
 #include "testfiles.h"
 
 #include <QAction>
@@ -26,7 +27,10 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QtTest>
+#include <cerrno>
+#include <cstring>
 #include <functional>
+#include <optional>
 #include <opencv2/videoio.hpp>
 
 namespace {
@@ -98,6 +102,10 @@ private slots:
     void stopBeforeTheStartIsReported();
     void everyRecordingIsListed();
     void recordingEndedByTheEngine();
+    void videoThatCannotBeWritten_data();
+    void videoThatCannotBeWritten();
+    void videoFolderThatGoes_data();
+    void videoFolderThatGoes();
     void stalledWindowHoldsOneFrame();
     void sizeChangeEndsRecording();
     void closeStopsRecording();
@@ -339,7 +347,7 @@ void TestMainWindowCapture::dateTimeReachesTheEngine()
 
 void TestMainWindowCapture::video()
 {
-    QVERIFY(rig->startCamera());
+    QVERIFY(rig->startCamera(atRecordingRate(CameraScript())));
     QTimer *blink = rig->timer("iconTimer");
     PhotoView *videos = rig->list("VideolistView");
     const int rows = videos->model()->rowCount();
@@ -417,7 +425,7 @@ void TestMainWindowCapture::stopBeforeTheStartIsReported()
 // A new recording started while one runs, as the timed capture may do.
 void TestMainWindowCapture::everyRecordingIsListed()
 {
-    QVERIFY(rig->startCamera());
+    QVERIFY(rig->startCamera(atRecordingRate(CameraScript())));
     PhotoView *videos = rig->list("VideolistView");
     const int rows = videos->model()->rowCount();
     QMetaObject::invokeMethod(rig->window(), "doCaptureVideo", Q_ARG(bool, true));
@@ -472,13 +480,138 @@ void TestMainWindowCapture::recordingEndedByTheEngine()
     QCOMPARE(readAvi(videos->records.last()->filePath).size, QSize(320, 240));
 }
 
+void TestMainWindowCapture::videoThatCannotBeWritten_data()
+{
+    QTest::addColumn<QString>("disk");
+    QTest::addColumn<bool>("kept");
+    // A smooth 640x480 picture takes about 16 kB as the thumbnail and 26 kB
+    // as a frame; the file's header under 6 kB.
+    QTest::newRow("full") << "1000" << false;
+    QTest::newRow("with room for the header alone") << "6000" << false;
+    QTest::newRow("with room for a few frames") << "150000" << true;
+    QTest::newRow("read-only") << "read-only" << false;
+}
+
+// Said once with the system's reason, the button up again; what reached the
+// disk listed, or nothing left. With room again, Video records again.
+void TestMainWindowCapture::videoThatCannotBeWritten()
+{
+    QFETCH(QString, disk);
+    QFETCH(bool, kept);
+    QVERIFY(rig->startCamera(atRecordingRate(CameraScript())));
+    QAction *action = rig->action("actionVideo");
+    QTimer *blink = rig->timer("iconTimer");
+    PhotoView *videos = rig->list("VideolistView");
+    const int rows = videos->model()->rowCount();
+    QSignalSpy starts(rig->window(), &MainWindow::startCapture);
+    QStringList texts;
+    QStringList titles;
+    QString reason = QString::fromLocal8Bit(std::strerror(EFBIG));
+    {
+        const ModalAnswerer answerer({ModalAnswerer::acceptEveryMessageBox(&texts, &titles)});
+        std::optional<FileSizeLimit> full;
+        std::optional<ReadOnlyFolder> readOnly;
+        if (disk == "read-only") {
+            readOnly.emplace(rig->videoDir());
+            reason = readOnly->reason();
+            if (reason.isEmpty())
+                QSKIP("this file system lets the superuser write into any folder");
+        } else {
+            full.emplace(static_cast<rlim_t>(disk.toLongLong()));
+        }
+        action->setChecked(true);
+        // Ended by the engine: nobody unchecks it.
+        QTRY_VERIFY_WITH_TIMEOUT(!action->isChecked(), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(texts.size(), 1, 10000);
+    }
+    QCOMPARE(starts.count(), 1);
+    const QString name = starts.first().first().toString();
+    const QString text = kept ? QString("The video %1 could not be written whole: %2. What was "
+                                        "recorded until then is kept.")
+                              : QString("The video %1 could not be recorded: %2.");
+    QCOMPARE(texts.first(), text.arg(name, reason));
+    QVERIFY(!blink->isActive());
+    QCOMPARE(action->icon().pixmap(32).toImage(), QIcon(":/new/res/32/video-camera.png").pixmap(32).toImage());
+    const QString thumbnail = QFileInfo(name).path() + "/" + QFileInfo(name).completeBaseName() + ".jpg";
+    if (kept) {
+        QCOMPARE(videos->model()->rowCount(), rows + 1);
+        QCOMPARE(videos->records.last()->filePath, name);
+        QVERIFY(!unbrokenFrames(name).isEmpty());
+        cv::VideoCapture own(name.toStdString(), cv::CAP_OPENCV_MJPEG);
+        QCOMPARE(own.get(cv::CAP_PROP_FRAME_COUNT), double(readAvi(name).frameCount));
+        QVERIFY(!QImage(thumbnail).isNull());
+    } else {
+        QCOMPARE(videos->model()->rowCount(), rows);
+        QCOMPARE(QDir(rig->videoDir()).entryList(QDir::Files), QStringList());
+    }
+
+    action->setChecked(true);
+    QTRY_VERIFY_WITH_TIMEOUT(blink->isActive(), 10000);
+    const int shown = shownFrame(*rig);
+    QTRY_VERIFY_WITH_TIMEOUT(shownFrame(*rig) >= shown + 2, 10000);
+    action->setChecked(false);
+    QTRY_COMPARE_WITH_TIMEOUT(videos->model()->rowCount(), rows + (kept ? 2 : 1), 10000);
+    QVERIFY(!unbrokenFrames(videos->records.last()->filePath).isEmpty());
+    QCOMPARE(texts.size(), 1);
+}
+
+void TestMainWindowCapture::videoFolderThatGoes_data()
+{
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("removed") << true;
+    QTest::newRow("renamed") << false;
+}
+
+// The recording ends by itself and says so; the file is listed where it is
+// now, or not at all.
+void TestMainWindowCapture::videoFolderThatGoes()
+{
+    QFETCH(bool, removed);
+    QVERIFY(rig->startCamera(atRecordingRate(CameraScript())));
+    QAction *action = rig->action("actionVideo");
+    PhotoView *videos = rig->list("VideolistView");
+    const int rows = videos->model()->rowCount();
+    QSignalSpy starts(rig->window(), &MainWindow::startCapture);
+    action->setChecked(true);
+    QTRY_VERIFY_WITH_TIMEOUT(rig->timer("iconTimer")->isActive(), 10000);
+    const int shown = shownFrame(*rig);
+    QTRY_VERIFY_WITH_TIMEOUT(shownFrame(*rig) >= shown + 3, 10000);
+    const QString name = starts.first().first().toString();
+    const QString folder = rig->videoDir();
+    const QString renamed = folder + " renamed";
+    QStringList texts;
+    QStringList titles;
+    {
+        const ModalAnswerer answerer({ModalAnswerer::acceptEveryMessageBox(&texts, &titles)});
+        if (removed)
+            QVERIFY(QDir(folder).removeRecursively());
+        else
+            QVERIFY(QDir().rename(folder, renamed));
+        QTRY_VERIFY_WITH_TIMEOUT(!action->isChecked(), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(texts.size(), 1, 10000);
+    }
+    QVERIFY(!rig->timer("iconTimer")->isActive());
+    const QString whereNow = renamed + "/" + QFileInfo(name).fileName();
+    if (removed) {
+        QCOMPARE(texts.first(), QString("The video %1 was removed while it was recorded.").arg(name));
+        QCOMPARE(videos->model()->rowCount(), rows);
+        return;
+    }
+    QCOMPARE(texts.first(), QString("The video %1 was moved to %2 while it was recorded; the "
+                                    "recording ended there.")
+                                .arg(name, whereNow));
+    QCOMPARE(videos->model()->rowCount(), rows + 1);
+    QCOMPARE(videos->records.last()->filePath, whereNow);
+    QVERIFY(!unbrokenFrames(whereNow).isEmpty());
+}
+
 // The window busy for three seconds while recording at 1280x1024: frames it
 // could not show are not kept for it, and the file misses none.
 void TestMainWindowCapture::stalledWindowHoldsOneFrame()
 {
     CameraScript script;
     script.defaultSize = QSize(1280, 1024);
-    QVERIFY(rig->startCamera(script));
+    QVERIFY(rig->startCamera(atRecordingRate(script)));
     const auto device = CameraBench::instance().device(0);
     QAction *action = rig->action("actionVideo");
     action->setChecked(true);
@@ -531,7 +664,7 @@ void TestMainWindowCapture::sizeChangeEndsRecording()
 
 void TestMainWindowCapture::closeStopsRecording()
 {
-    QVERIFY(rig->startCamera());
+    QVERIFY(rig->startCamera(atRecordingRate(CameraScript())));
     QTimer *blink = rig->timer("iconTimer");
     rig->action("actionVideo")->setChecked(true);
     QTRY_VERIFY_WITH_TIMEOUT(blink->isActive(), 10000);
@@ -580,7 +713,7 @@ void TestMainWindowCapture::noFramesTakeNothing_data()
 void TestMainWindowCapture::noFramesTakeNothing()
 {
     QFETCH(bool, unplugged);
-    QVERIFY(rig->startCamera());
+    QVERIFY(rig->startCamera(atRecordingRate(CameraScript())));
     const std::shared_ptr<ScriptedDevice> device = CameraBench::instance().device(0);
     QAction *video = rig->action("actionVideo");
     QTimer *blink = rig->timer("iconTimer");

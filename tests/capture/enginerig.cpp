@@ -26,6 +26,14 @@ EngineRig::EngineRig(const CameraScript &script, QSize asked, int capacity)
     connect(thread, &ProcessingThread::captureStatus, this,
             [this](const QString &name, int status) { statuses.append({name, status}); },
             Qt::QueuedConnection);
+    connect(thread, &ProcessingThread::recordingFailed, this,
+            [this](const QString &name, const QString &reason, const QString &keptAs) {
+                failures.append({name, reason, keptAs});
+            },
+            Qt::QueuedConnection);
+    connect(thread, &ProcessingThread::recordingFileMoved, this,
+            [this](const QString &name, const QString &newName) { failures.append({name, newName}); },
+            Qt::QueuedConnection);
 }
 
 EngineRig::~EngineRig()

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QObject>
 #include <QPair>
+#include <QStringList>
 #include <QVector>
 #include <functional>
 #include <memory>
@@ -50,6 +51,9 @@ public:
 
     QVector<QImage> frames;
     QVector<QPair<QString, int>> statuses;
+    // What recordingFailed said, as {name, reason, kept as}, and
+    // recordingFileMoved, as {name, new name}, in order.
+    QVector<QStringList> failures;
 
 private:
     bool waitUntil(const std::function<bool()> &condition);

@@ -526,6 +526,26 @@ double scriptedStamp(int number, double intervalMs)
     return 3600000.0 + number * intervalMs;
 }
 
+namespace {
+
+double recordingInterval(int width)
+{
+    return width / 19.2;
+}
+
+} // namespace
+
+CameraScript atRecordingRate(CameraScript script, int width)
+{
+    script.stampIntervalMs = recordingInterval(width > 0 ? width : script.defaultSize.width());
+    return script;
+}
+
+double recordingRateStamp(int number, int width)
+{
+    return scriptedStamp(number, recordingInterval(width));
+}
+
 cv::Mat scriptedFrame(const QSize &size, int number, CameraScript::Picture picture)
 {
     cv::Mat frame;

@@ -166,6 +166,13 @@ private:
 // The time the camera gives frame `number`: an hour of a steady clock on,
 // as a driver's would be.
 double scriptedStamp(int number, double intervalMs);
+// The script with the camera's own times as far apart as the frames of a
+// file the engine records `width` wide (19200 / width a second, measured or
+// not; by default of the script's size): each frame delivered then has a
+// place of its own in the file, however fast the frames come.
+CameraScript atRecordingRate(CameraScript script, int width = 0);
+// Of frame `number`, for a file recorded `width` wide, likewise.
+double recordingRateStamp(int number, int width);
 
 // The content of frame `number` at `size`: a microscope-like BGR picture
 // with the number written as black and white 8x8 cells along the bottom (16

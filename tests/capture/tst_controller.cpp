@@ -183,7 +183,7 @@ void TestController::recordingOpenAtTeardownIsKept()
 {
     CameraScript script;
     script.defaultSize = QSize(160, 120);
-    EngineRig rig(script);
+    EngineRig rig(atRecordingRate(script));
     QTemporaryDir dir;
     const QString name = dir.filePath("kept.avi");
     rig.start();

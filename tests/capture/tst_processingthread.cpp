@@ -2,6 +2,7 @@
 #include "controller.h"
 #include "debuglog.h"
 #include "enginerig.h"
+#include "filesizelimit.h"
 #include "jpegframe.h"
 #include "latestframe.h"
 #include "processingthread.h"
@@ -13,7 +14,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
@@ -88,12 +91,12 @@ int settledIndex(EngineRig &rig)
 
 constexpr int mjpg = 0x47504A4D;
 
-// Taken closer together than a file's frames last, so that each frame takes
-// the place after the one before, however long the turns take.
-FrameTiming closeTogether(int number)
+// Taken at the rate of a file recorded `width` wide, so that each frame has
+// a place of its own, however long the turns take.
+FrameTiming atFileRate(int number, int width)
 {
     FrameTiming timing;
-    timing.cameraMsecs = scriptedStamp(number, 1);
+    timing.cameraMsecs = recordingRateStamp(number, width);
     return timing;
 }
 
@@ -192,6 +195,10 @@ private slots:
     void secondStartClosesFirstFile();
     void writerThatDoesNotOpen_data();
     void writerThatDoesNotOpen();
+    void recordingThatCannotBeWritten_data();
+    void recordingThatCannotBeWritten();
+    void fileThatLeavesItsPath_data();
+    void fileThatLeavesItsPath();
     void fileOpensAtTheSizeOfItsFirstFrame();
     void frameOfAnotherSizeEndsFile_data();
     void frameOfAnotherSizeEndsFile();
@@ -411,7 +418,7 @@ void TestProcessingThread::frameRateOfTheCameraTimes()
 
 void TestProcessingThread::stopWritesExactlyOneMoreFrame()
 {
-    EngineRig rig(smallCamera());
+    EngineRig rig(atRecordingRate(smallCamera()));
     QTemporaryDir dir;
     const QString name = dir.filePath("one more.avi");
     rig.start();
@@ -509,14 +516,16 @@ void TestProcessingThread::secondStartClosesFirstFile()
 void TestProcessingThread::writerThatDoesNotOpen_data()
 {
     QTest::addColumn<QString>("where");
-    QTest::newRow("missing folder") << "absent/clip.avi";
-    QTest::newRow("a folder in the way") << "folder.avi";
-    QTest::newRow("read-only folder") << "locked/clip.avi";
+    QTest::addColumn<int>("error");
+    QTest::newRow("missing folder") << "absent/clip.avi" << ENOENT;
+    QTest::newRow("a folder in the way") << "folder.avi" << EISDIR;
+    QTest::newRow("read-only folder") << "locked/clip.avi" << EACCES;
 }
 
 void TestProcessingThread::writerThatDoesNotOpen()
 {
     QFETCH(QString, where);
+    QFETCH(int, error);
     QTemporaryDir dir;
     QDir(dir.path()).mkdir("folder.avi");
     QDir(dir.path()).mkdir("locked");
@@ -534,6 +543,8 @@ void TestProcessingThread::writerThatDoesNotOpen()
     QTRY_COMPARE_WITH_TIMEOUT(rig.statuses.size(), 2, 10000);
     const QVector<QPair<QString, int>> expected = {{name, 1}, {QString(), 0}};
     QCOMPARE(rig.statuses, expected);
+    const QVector<QStringList> said = {{name, QString::fromLocal8Bit(std::strerror(error)), QString()}};
+    QCOMPARE(rig.failures, said);
     QCOMPARE(log.count(QString("can not open video file \"%1\"").arg(name)), 1);
     // Quiet: no other back end was tried and left its complaints.
     QStringList ours;
@@ -558,6 +569,92 @@ void TestProcessingThread::writerThatDoesNotOpen()
     QFile::setPermissions(dir.filePath("locked"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
+void TestProcessingThread::recordingThatCannotBeWritten_data()
+{
+    QTest::addColumn<qint64>("room");
+    QTest::addColumn<bool>("kept");
+    // The header takes under 6 kB, a frame about 20 kB.
+    QTest::newRow("for the header alone") << qint64(6000) << false;
+    QTest::newRow("for a few frames") << qint64(100000) << true;
+}
+
+// As on a disk that fills up: the recording ends by itself, said with the
+// system's reason, and what reached the disk is kept and listed, or
+// nothing. With room again, the next recording works.
+void TestProcessingThread::recordingThatCannotBeWritten()
+{
+    QFETCH(qint64, room);
+    QFETCH(bool, kept);
+    CameraScript script;
+    script.defaultSize = QSize(320, 240);
+    script.picture = CameraScript::Specimen;
+    EngineRig rig(atRecordingRate(script));
+    QTemporaryDir dir;
+    const QString name = dir.filePath("filled.avi");
+    rig.start();
+    QTRY_VERIFY_WITH_TIMEOUT(rig.frames.size() >= 2, 10000);
+    {
+        const FileSizeLimit full(static_cast<rlim_t>(room));
+        rig.processing()->startAvi(name);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.statuses.size(), 2, 20000);
+    }
+    const QString keptAs = kept ? name : QString();
+    const QVector<QPair<QString, int>> expected = {{name, 1}, {keptAs, 0}};
+    QCOMPARE(rig.statuses, expected);
+    const QVector<QStringList> said = {{name, QString::fromLocal8Bit(std::strerror(EFBIG)), keptAs}};
+    QCOMPARE(rig.failures, said);
+    QCOMPARE(QFileInfo::exists(name), kept);
+    if (kept) {
+        const AviContents avi = readAvi(name);
+        QVERIFY(avi.frameCount >= 1);
+        QVERIFY(avi.unbroken());
+        cv::VideoCapture own(name.toStdString(), cv::CAP_OPENCV_MJPEG);
+        QCOMPARE(own.get(cv::CAP_PROP_FRAME_COUNT), double(avi.frameCount));
+    }
+
+    const QString good = dir.filePath("good.avi");
+    const EngineRig::Span span = rig.record(good, 3);
+    QVERIFY(span.first >= 0);
+    rig.processing()->stopAvi();
+    rig.resume();
+    QTRY_COMPARE_WITH_TIMEOUT(rig.statuses.size(), 4, 10000);
+    QCOMPARE(rig.statuses.last(), qMakePair(good, 0));
+    QCOMPARE(rig.failures.size(), 1);
+    QCOMPARE(readAvi(good).frameCount, span.end - span.first + 1);
+}
+
+void TestProcessingThread::fileThatLeavesItsPath_data()
+{
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("its folder removed") << true;
+    QTest::newRow("its folder renamed") << false;
+}
+
+// The recording ends by itself within about a second, said so, and the
+// file is to be listed where it is now, or not at all.
+void TestProcessingThread::fileThatLeavesItsPath()
+{
+    QFETCH(bool, removed);
+    EngineRig rig(atRecordingRate(smallCamera()));
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir("videos"));
+    const QString name = dir.filePath("videos/clip.avi");
+    rig.start();
+    QVERIFY(rig.record(name, 3).first >= 0);
+    rig.resume();
+    if (removed)
+        QVERIFY(QDir(dir.filePath("videos")).removeRecursively());
+    else
+        QVERIFY(QDir(dir.path()).rename("videos", "renamed"));
+    QTRY_COMPARE_WITH_TIMEOUT(rig.statuses.size(), 2, 20000);
+    const QString whereNow = removed ? QString() : dir.filePath("renamed/clip.avi");
+    QCOMPARE(rig.statuses.last(), qMakePair(whereNow, 0));
+    const QVector<QStringList> said = {{name, whereNow}};
+    QCOMPARE(rig.failures, said);
+    if (!removed)
+        QVERIFY(readAvi(whereNow).unbroken());
+}
+
 // Asked for just after a size change, before a frame of the new size came.
 void TestProcessingThread::fileOpensAtTheSizeOfItsFirstFrame()
 {
@@ -566,12 +663,12 @@ void TestProcessingThread::fileOpensAtTheSizeOfItsFirstFrame()
     QTemporaryDir dir;
     const QString name = dir.filePath("resized.avi");
     for (int n = 0; n < 3; ++n)
-        turns.processFrame(scriptedFrame(QSize(320, 240), n), closeTogether(n));
+        turns.processFrame(scriptedFrame(QSize(320, 240), n), atFileRate(n, 160));
     turns.startAvi(name);
     for (int n = 3; n < 7; ++n)
-        turns.processFrame(scriptedFrame(QSize(160, 120), n), closeTogether(n));
+        turns.processFrame(scriptedFrame(QSize(160, 120), n), atFileRate(n, 160));
     turns.stopAvi();
-    turns.processFrame(scriptedFrame(QSize(160, 120), 7), closeTogether(7));
+    turns.processFrame(scriptedFrame(QSize(160, 120), 7), atFileRate(7, 160));
 
     QCOMPARE(statuses.size(), 2);
     QCOMPARE(statuses.at(0), QVariantList({name, 1}));
@@ -595,7 +692,7 @@ void TestProcessingThread::frameOfAnotherSizeEndsFile()
 {
     QFETCH(QString, change);
     QFETCH(QSize, newSize);
-    EngineRig rig(smallCamera(), QSize(320, 240));
+    EngineRig rig(atRecordingRate(smallCamera(), 320), QSize(320, 240));
     QTemporaryDir dir;
     const QString name = dir.filePath("sized.avi");
     rig.start();
@@ -605,7 +702,7 @@ void TestProcessingThread::frameOfAnotherSizeEndsFile()
 
     if (change == "replug") {
         auto device = CameraBench::instance().device(0);
-        CameraScript script = smallCamera();
+        CameraScript script = atRecordingRate(smallCamera(), 320);
         script.sizes.clear();
         device->setScript(script);
         CameraBench::instance().unplug(0);
@@ -634,7 +731,7 @@ void TestProcessingThread::frameOfAnotherSizeEndsFile()
 
 void TestProcessingThread::replugAtTheSameSizeKeepsTheFile()
 {
-    EngineRig rig(smallCamera(), QSize(320, 240));
+    EngineRig rig(atRecordingRate(smallCamera(), 320), QSize(320, 240));
     QTemporaryDir dir;
     const QString name = dir.filePath("across the gap.avi");
     rig.start();
@@ -683,7 +780,7 @@ void TestProcessingThread::oddFrames()
 {
     QFETCH(int, type);
     QFETCH(bool, shown);
-    CameraScript script = smallCamera();
+    CameraScript script = atRecordingRate(smallCamera());
     script.frameType = type;
     DebugLog log;
     EngineRig rig(script);
@@ -728,7 +825,7 @@ void TestProcessingThread::oddFrames()
 // What the engine's teardown does with a file still open.
 void TestProcessingThread::finishRecordingReportsTheEnd()
 {
-    EngineRig rig(smallCamera());
+    EngineRig rig(atRecordingRate(smallCamera()));
     QTemporaryDir dir;
     const QString name = dir.filePath("finished.avi");
     rig.start();
@@ -773,7 +870,7 @@ void TestProcessingThread::recordsTheCamerasOwnPictures()
 {
     QFETCH(bool, huffmanTables);
     QFETCH(bool, motionJpeg);
-    CameraScript script = smallCamera();
+    CameraScript script = atRecordingRate(smallCamera());
     script.huffmanTables = huffmanTables;
     if (!motionJpeg)
         script.yuyvSizes = {script.defaultSize};
@@ -912,8 +1009,13 @@ void TestProcessingThread::threadsHaveNamesOfTheirOwn()
     const QStringList names = threadNames();
     rig.processing()->stopAvi();
     QTRY_COMPARE_WITH_TIMEOUT(rig.statuses.size(), 2, 10000);
+    // OpenCV's pool threads take the name of the thread that first needed
+    // them, so a name may stand more than once.
     for (const char *name : {"CaptureThread", "ProcessingLoop", "AviWriter"})
-        QVERIFY2(names.count(name) == 1, qPrintable(names.join(", ")));
+        QVERIFY2(names.contains(name), qPrintable(names.join(", ")));
+    // Qt's own name for the loop's class, cut to fit, which the writer's
+    // thread took over too.
+    QVERIFY2(!names.contains("ProcessingThrea"), qPrintable(names.join(", ")));
 }
 
 QTEST_MAIN(TestProcessingThread)

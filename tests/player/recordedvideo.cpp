@@ -26,11 +26,11 @@ public:
 bool recordVideo(const QString &path, int frames, QSize size)
 {
     RecordingTurns turns(nullptr, size.width(), size.height());
-    // Camera times closer together than the file's frames: each frame takes
-    // the next place, however long the turns take.
-    const auto taken = [](int n) {
+    // Camera times at the file's rate: each frame has a place of its own,
+    // however long the turns take.
+    const auto taken = [size](int n) {
         FrameTiming timing;
-        timing.cameraMsecs = scriptedStamp(n, 1);
+        timing.cameraMsecs = recordingRateStamp(n, size.width());
         return timing;
     };
     turns.startAvi(path);
