@@ -477,6 +477,8 @@ void MainWindow::disconnectCamera()
 {
     frameWatch->stop();
     framesStalled = false;
+    // No engine is left to report it.
+    videoOpening.clear();
     // The engine stops, cuts its connections and frees its threads and the
     // camera as it goes.
     controller.reset();
@@ -592,8 +594,11 @@ bool MainWindow::savePhoto(const QImage &image, const QString &path, int quality
 void MainWindow::doCaptureVideo(bool on)
 {
     const QImage shown = ui->frameLabel->liveFrame();
-    if (shown.isNull())
+    if (shown.isNull()) {
+        if (on)
+            refuseVideo(tr("No picture from the camera: no video started."));
         return;
+    }
     if (!on) {
         // Also before the engine has reported the start: the stop follows
         // the start to the engine, which ignores it when nothing records.
@@ -604,21 +609,44 @@ void MainWindow::doCaptureVideo(bool on)
         return;
     }
     if (framesStalled) {
-        tellNothingTaken(tr("No picture from the camera: no video started."));
-        if (!videoRequested) {
-            const QSignalBlocker blocker(ui->actionVideo);
-            ui->actionVideo->setChecked(false);
-        }
+        refuseVideo(tr("No picture from the camera: no video started."));
+        return;
+    }
+    // The engine opens the file asked for with its next frame; a start
+    // before then would take its place, and the first one's thumbnail would
+    // stand alone.
+    if (!videoOpening.isEmpty()) {
+        refuseVideo(tr("The previous video is still being written: no video started."));
         return;
     }
     const QString base = GlobalSettings::instance()->usableVideoDir() + "/" + captureName();
     saveImageFile(shown, base + ".jpg");
     videoRequested = true;
-    emit startCapture(base + videoFileSuffix);
+    videoOpening = base + videoFileSuffix;
+    emit startCapture(videoOpening);
+}
+
+void MainWindow::refuseVideo(const QString &reason)
+{
+    tellNothingTaken(reason);
+    // The button stays down only for a recording already asked for.
+    if (!videoRequested) {
+        const QSignalBlocker blocker(ui->actionVideo);
+        ui->actionVideo->setChecked(false);
+    }
+}
+
+// A report that names the file asked for, or the nameless end of one that
+// could not be opened, tells that the engine has taken it up.
+void MainWindow::noteRecordingReport(const QString &name)
+{
+    if (name == videoOpening || name.isEmpty())
+        videoOpening.clear();
 }
 
 void MainWindow::VideoCaptureStatus(QString aviFilename, int Status)
 {
+    noteRecordingReport(aviFilename);
     if (Status != 0) {
         iconTimer->start(blinkMs);
         connect(iconTimer, &QTimer::timeout, this, &MainWindow::doIconTimer);

@@ -92,6 +92,8 @@ private:
     void frameArrived();
     void framesStopped();
     void tellNothingTaken(const QString &text);
+    void refuseVideo(const QString &reason);
+    void noteRecordingReport(const QString &name);
     void startEngine(const QSize &captureSize, int vid, int pid);
     void disconnectCamera();
     void stopEngine();
@@ -130,6 +132,8 @@ private:
     bool blinkOn = false;
     // A recording was asked for and no stop has been sent since.
     bool videoRequested = false;
+    // The file of the recording last asked for, until the engine reports it.
+    QString videoOpening;
     // No frame came for well over a frame period (the camera is gone or stalled).
     bool framesStalled = false;
 };
