@@ -15,6 +15,7 @@
 #include "picturereader.h"
 #include "pictureresolution.h"
 #include "processingthread.h"
+#include "recordingstatus.h"
 #include "waitcursor.h"
 
 #include <QActionGroup>
@@ -227,6 +228,11 @@ void MainWindow::initStatusBar()
     statusLabel->setMinimumSize(statusLabel->sizeHint());
     statusLabel->setAlignment(Qt::AlignHCenter);
     statusBar()->addWidget(statusLabel);
+    // Beside the frame size, and covered with it while a message shows: as a
+    // permanent widget it would narrow the messages' room.
+    recordingStatus = new RecordingStatus;
+    recordingStatus->setObjectName("recordingStatus");
+    statusBar()->addWidget(recordingStatus, 1);
     statusBar()->setStyleSheet("QStatusBar::item{border:0px}");
     statusBar()->setSizeGripEnabled(false);
 }
@@ -456,6 +462,7 @@ void MainWindow::frameArrived()
         framesStalled = false;
         noDeviceLabel->setParent(nullptr);
         noDeviceLabel->hide();
+        recordingStatus->setCameraLost(false);
     }
     watchFrames();
 }
@@ -466,6 +473,7 @@ void MainWindow::framesStopped()
 {
     framesStalled = true;
     showNoDeviceOverlay();
+    recordingStatus->setCameraLost(true);
 }
 
 void MainWindow::tellNothingTaken(const QString &text)
@@ -477,6 +485,7 @@ void MainWindow::disconnectCamera()
 {
     frameWatch->stop();
     framesStalled = false;
+    recordingStatus->setCameraLost(false);
     // No engine is left to report it.
     videoOpening.clear();
     // The engine stops, cuts its connections and frees its threads and the
@@ -535,6 +544,7 @@ void MainWindow::doPreviewSize(QAction *action)
         // At once: no frame of the new size may reach the file.
         controller->processingThread()->endRecording();
         doCaptureVideo(false);
+        recordingStatus->setEndReason(tr("The recording ended: the picture size changed."));
     }
     ui->actionVideo->setChecked(false);
     if (star <= 0)
@@ -638,15 +648,19 @@ void MainWindow::refuseVideo(const QString &reason)
 
 // A report that names the file asked for, or the nameless end of one that
 // could not be opened, tells that the engine has taken it up.
-void MainWindow::noteRecordingReport(const QString &name)
+void MainWindow::noteRecordingReport(const QString &name, int status)
 {
     if (name == videoOpening || name.isEmpty())
         videoOpening.clear();
+    if (status != 0)
+        recordingStatus->recordingStarted(name);
+    else
+        recordingStatus->recordingEnded();
 }
 
 void MainWindow::VideoCaptureStatus(QString aviFilename, int Status)
 {
-    noteRecordingReport(aviFilename);
+    noteRecordingReport(aviFilename, Status);
     if (Status != 0) {
         iconTimer->start(blinkMs);
         connect(iconTimer, &QTimer::timeout, this, &MainWindow::doIconTimer);

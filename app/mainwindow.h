@@ -16,6 +16,7 @@ class QActionGroup;
 class QLabel;
 class QTimer;
 class QTranslator;
+class RecordingStatus;
 struct CameraModel;
 
 namespace Ui {
@@ -93,7 +94,7 @@ private:
     void framesStopped();
     void tellNothingTaken(const QString &text);
     void refuseVideo(const QString &reason);
-    void noteRecordingReport(const QString &name);
+    void noteRecordingReport(const QString &name, int status);
     void startEngine(const QSize &captureSize, int vid, int pid);
     void disconnectCamera();
     void stopEngine();
@@ -107,6 +108,7 @@ private:
 
     std::unique_ptr<Ui::MainWindow> ui;
     QLabel *statusLabel = nullptr;
+    RecordingStatus *recordingStatus = nullptr;
     QTimer *iconTimer = nullptr;
     QTimer *cameraTimer = nullptr;
     QTimer *captureTimer = nullptr;

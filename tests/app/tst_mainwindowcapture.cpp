@@ -366,9 +366,16 @@ void TestMainWindowCapture::video()
     QVERIFY(firstShown >= 0);
     QTRY_VERIFY_WITH_TIMEOUT(shownFrame(*rig) >= firstShown + 4, 10000);
     QCOMPARE(videos->model()->rowCount(), rows);
+    // Its time so far and the size its file has reached, beside the frame size.
+    QTRY_VERIFY_WITH_TIMEOUT(QRegularExpression("^Recording: \\d\\d:\\d\\d, [1-9][0-9.]* [kM]B$")
+                                 .match(rig->recordingText())
+                                 .hasMatch(),
+                             10000);
+    QCOMPARE(rig->statusText(), QString("640*480"));
 
     action->setChecked(false);
     QTRY_VERIFY_WITH_TIMEOUT(!blink->isActive(), 10000);
+    QCOMPARE(rig->recordingText(), QString());
     QCOMPARE(videos->model()->rowCount(), rows + 1);
     QCOMPARE(videos->records.last()->filePath, base + ".avi");
     QCOMPARE(action->icon().pixmap(32).toImage(), QIcon(":/new/res/32/video-camera.png").pixmap(32).toImage());
@@ -602,6 +609,7 @@ void TestMainWindowCapture::sizeChangeEndsRecording()
     QTest::qWait(300);
     QCOMPARE(rig->list("VideolistView")->model()->rowCount(), rows + 1);
     QCOMPARE(rig->statusText(), QString("320*240"));
+    QCOMPARE(rig->recordingText(), QString("The recording ended: the picture size changed."));
 }
 
 void TestMainWindowCapture::closeStopsRecording()
@@ -674,6 +682,11 @@ void TestMainWindowCapture::noFramesTakeNothing()
     QTRY_VERIFY_WITH_TIMEOUT(overlay() && overlay()->isVisible(), 15000);
     QCOMPARE(overlay()->text(),
              QString("No device detected, please connect your Microscope directly to your PC USB port!"));
+    const QString goesOn("Waiting for the camera: the recording continues when it is back.");
+    QVERIFY2(rig->recordingText().endsWith(goesOn), qPrintable(rig->recordingText()));
+    // The frame size beside it keeps its room.
+    const QLabel *sizeLabel = rig->window()->statusBar()->findChild<QLabel *>();
+    QTRY_VERIFY(sizeLabel->width() >= sizeLabel->sizeHint().width());
 
     const QStatusBar *status = rig->window()->statusBar();
     const QStringList photos = QDir(rig->photoDir()).entryList(QDir::Files);
@@ -695,6 +708,8 @@ void TestMainWindowCapture::noFramesTakeNothing()
     else
         device->setHeld(false);
     QTRY_VERIFY_WITH_TIMEOUT(!overlay() || !overlay()->isVisible(), 15000);
+    QVERIFY(rig->recordingText().startsWith("Recording: "));
+    QVERIFY(!rig->recordingText().contains(goesOn));
     const int resumed = shownFrame(*rig);
     QTRY_VERIFY_WITH_TIMEOUT(shownFrame(*rig) >= resumed + 2, 10000);
     QVERIFY(!takePhoto("None").isEmpty());
