@@ -16,6 +16,7 @@
 #include "pictureresolution.h"
 #include "processingthread.h"
 #include "thumbnail.h"
+#include "recordingstatus.h"
 #include "waitcursor.h"
 
 #include <QActionGroup>
@@ -229,6 +230,11 @@ void MainWindow::initStatusBar()
     statusLabel->setMinimumSize(statusLabel->sizeHint());
     statusLabel->setAlignment(Qt::AlignHCenter);
     statusBar()->addWidget(statusLabel);
+    // Beside the frame size, and covered with it while a message shows: as a
+    // permanent widget it would narrow the messages' room.
+    recordingStatus = new RecordingStatus;
+    recordingStatus->setObjectName("recordingStatus");
+    statusBar()->addWidget(recordingStatus, 1);
     statusBar()->setStyleSheet("QStatusBar::item{border:0px}");
     statusBar()->setSizeGripEnabled(false);
 }
@@ -464,6 +470,7 @@ void MainWindow::frameArrived()
         framesStalled = false;
         noDeviceLabel->setParent(nullptr);
         noDeviceLabel->hide();
+        recordingStatus->setCameraLost(false);
     }
     watchFrames();
 }
@@ -474,6 +481,7 @@ void MainWindow::framesStopped()
 {
     framesStalled = true;
     showNoDeviceOverlay();
+    recordingStatus->setCameraLost(true);
 }
 
 void MainWindow::tellNothingTaken(const QString &text)
@@ -485,6 +493,9 @@ void MainWindow::disconnectCamera()
 {
     frameWatch->stop();
     framesStalled = false;
+    recordingStatus->setCameraLost(false);
+    // No engine is left to report it.
+    videoOpening.clear();
     // The engine stops, cuts its connections and frees its threads and the
     // camera as it goes.
     controller.reset();
@@ -541,6 +552,7 @@ void MainWindow::doPreviewSize(QAction *action)
         // At once: no frame of the new size may reach the file.
         controller->processingThread()->endRecording();
         doCaptureVideo(false);
+        recordingStatus->setEndReason(tr("The recording ended: the picture size changed."));
     }
     ui->actionVideo->setChecked(false);
     if (star <= 0)
@@ -600,8 +612,11 @@ bool MainWindow::savePhoto(const QImage &image, const QString &path, int quality
 void MainWindow::doCaptureVideo(bool on)
 {
     const QImage shown = ui->frameLabel->liveFrame();
-    if (shown.isNull())
+    if (shown.isNull()) {
+        if (on)
+            refuseVideo(tr("No picture from the camera: no video started."));
         return;
+    }
     if (!on) {
         // Also before the engine has reported the start: the stop follows
         // the start to the engine, which ignores it when nothing records.
@@ -612,21 +627,48 @@ void MainWindow::doCaptureVideo(bool on)
         return;
     }
     if (framesStalled) {
-        tellNothingTaken(tr("No picture from the camera: no video started."));
-        if (!videoRequested) {
-            const QSignalBlocker blocker(ui->actionVideo);
-            ui->actionVideo->setChecked(false);
-        }
+        refuseVideo(tr("No picture from the camera: no video started."));
+        return;
+    }
+    // The engine opens the file asked for with its next frame; a start
+    // before then would take its place, and the first one's thumbnail would
+    // stand alone.
+    if (!videoOpening.isEmpty()) {
+        refuseVideo(tr("The previous video is still being written: no video started."));
         return;
     }
     const QString base = GlobalSettings::instance()->usableVideoDir() + "/" + captureName();
     saveImageFile(shown, base + ".jpg");
     videoRequested = true;
-    emit startCapture(base + videoFileSuffix);
+    videoOpening = base + videoFileSuffix;
+    emit startCapture(videoOpening);
+}
+
+void MainWindow::refuseVideo(const QString &reason)
+{
+    tellNothingTaken(reason);
+    // The button stays down only for a recording already asked for.
+    if (!videoRequested) {
+        const QSignalBlocker blocker(ui->actionVideo);
+        ui->actionVideo->setChecked(false);
+    }
+}
+
+// A report that names the file asked for, or the nameless end of one that
+// could not be opened, tells that the engine has taken it up.
+void MainWindow::noteRecordingReport(const QString &name, int status)
+{
+    if (name == videoOpening || name.isEmpty())
+        videoOpening.clear();
+    if (status != 0)
+        recordingStatus->recordingStarted(name);
+    else
+        recordingStatus->recordingEnded();
 }
 
 void MainWindow::VideoCaptureStatus(QString aviFilename, int Status)
 {
+    noteRecordingReport(aviFilename, Status);
     if (Status != 0) {
         iconTimer->start(blinkMs);
         connect(iconTimer, &QTimer::timeout, this, &MainWindow::doIconTimer);

@@ -16,6 +16,7 @@ class QActionGroup;
 class QLabel;
 class QTimer;
 class QTranslator;
+class RecordingStatus;
 struct CameraModel;
 
 namespace Ui {
@@ -92,6 +93,8 @@ private:
     void frameArrived();
     void framesStopped();
     void tellNothingTaken(const QString &text);
+    void refuseVideo(const QString &reason);
+    void noteRecordingReport(const QString &name, int status);
     void startEngine(const QSize &captureSize, int vid, int pid);
     void disconnectCamera();
     void stopEngine();
@@ -110,6 +113,7 @@ private:
 
     std::unique_ptr<Ui::MainWindow> ui;
     QLabel *statusLabel = nullptr;
+    RecordingStatus *recordingStatus = nullptr;
     QTimer *iconTimer = nullptr;
     QTimer *cameraTimer = nullptr;
     QTimer *captureTimer = nullptr;
@@ -137,6 +141,8 @@ private:
     bool videoRequested = false;
     // What to say of the recording whose end comes next.
     QString recordingTrouble;
+    // The file of the recording last asked for, until the engine reports it.
+    QString videoOpening;
     // No frame came for well over a frame period (the camera is gone or stalled).
     bool framesStalled = false;
 };

@@ -8,19 +8,24 @@
 #include "mainwindowrig.h"
 #include "memoryuse.h"
 #include "modalanswerer.h"
+#include "mytimer.h"
 #include "photorecord.h"
 #include "photoview.h"
 #include "readonlyfolder.h"
 #include "testfiles.h"
 
 #include <QAction>
+#include <QDateTimeEdit>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QStandardItemModel>
 #include <QStandardPaths>
 #include <QStatusBar>
@@ -101,6 +106,8 @@ private slots:
     void videoOffWithoutRecording();
     void stopBeforeTheStartIsReported();
     void everyRecordingIsListed();
+    void timedVideosBackToBack();
+    void startWhileThePreviousIsBeingWritten();
     void recordingEndedByTheEngine();
     void videoThatCannotBeWritten_data();
     void videoThatCannotBeWritten();
@@ -112,6 +119,8 @@ private slots:
     void hoverRestoresCaptureSize();
     void noFramesTakeNothing_data();
     void noFramesTakeNothing();
+    void videoBeforeTheFirstPicture_data();
+    void videoBeforeTheFirstPicture();
     void timedSnapshot();
 
 private:
@@ -365,9 +374,16 @@ void TestMainWindowCapture::video()
     QVERIFY(firstShown >= 0);
     QTRY_VERIFY_WITH_TIMEOUT(shownFrame(*rig) >= firstShown + 4, 10000);
     QCOMPARE(videos->model()->rowCount(), rows);
+    // Its time so far and the size its file has reached, beside the frame size.
+    QTRY_VERIFY_WITH_TIMEOUT(QRegularExpression("^Recording: \\d\\d:\\d\\d, [1-9][0-9.]* [kM]B$")
+                                 .match(rig->recordingText())
+                                 .hasMatch(),
+                             10000);
+    QCOMPARE(rig->statusText(), QString("640*480"));
 
     action->setChecked(false);
     QTRY_VERIFY_WITH_TIMEOUT(!blink->isActive(), 10000);
+    QCOMPARE(rig->recordingText(), QString());
     QCOMPARE(videos->model()->rowCount(), rows + 1);
     QCOMPARE(videos->records.last()->filePath, base + ".avi");
     QCOMPARE(action->icon().pixmap(32).toImage(), QIcon(":/new/res/32/video-camera.png").pixmap(32).toImage());
@@ -448,6 +464,72 @@ void TestMainWindowCapture::everyRecordingIsListed()
     const QVector<int> b = unbrokenFrames(second);
     QVERIFY(!a.isEmpty() && !b.isEmpty());
     QCOMPARE(b.first(), a.last() + 1);
+}
+
+// Recordings of no time, one after the other, as fast as the timed capture
+// can ask for them: each one it started is a listed file beside its
+// thumbnail, and no thumbnail is left without its video.
+void TestMainWindowCapture::timedVideosBackToBack()
+{
+    QVERIFY(rig->startCamera());
+    PhotoView *videos = rig->list("VideolistView");
+    rig->action("actionTimer")->trigger();
+    const QPointer<MyTimer> dialog = rig->window()->findChild<MyTimer *>();
+    QVERIFY(dialog);
+    dialog->findChild<QRadioButton *>("radioVideo")->setChecked(true);
+    dialog->findChild<QSpinBox *>("spinTotalNumber")->setValue(30);
+    dialog->findChild<QSpinBox *>("spinInterval")->setValue(0);
+    dialog->findChild<QSpinBox *>("spinVideoTime")->setValue(0);
+    dialog->findChild<QDateTimeEdit *>("dateTimeEdit")
+        ->setDateTime(QDateTime::currentDateTime().addSecs(2));
+    QTest::mouseClick(dialog->findChild<QPushButton *>("startButton"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(dialog.isNull(), 20000);
+
+    const auto names = [](const QString &folder, const QString &pattern) {
+        QStringList bases;
+        for (const QString &name : QDir(folder).entryList({pattern}))
+            bases << QFileInfo(name).completeBaseName();
+        return bases;
+    };
+    const auto listed = [videos] {
+        QStringList bases;
+        for (const PhotoRecord *record : videos->records)
+            bases << QFileInfo(record->filePath).completeBaseName();
+        std::sort(bases.begin(), bases.end());
+        return bases;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(listed(), names(rig->videoDir(), "*.jpg"), 15000);
+    QCOMPARE(names(rig->videoDir(), "*.avi"), listed());
+    QVERIFY(!listed().isEmpty());
+    for (const PhotoRecord *record : videos->records)
+        QVERIFY2(readAvi(record->filePath).frameCount >= 1, qPrintable(record->filePath));
+}
+
+// Started again before the engine took up the first: the second is refused,
+// said, and leaves no thumbnail; once the first is reported, Video starts.
+void TestMainWindowCapture::startWhileThePreviousIsBeingWritten()
+{
+    QVERIFY(rig->startCamera());
+    PhotoView *videos = rig->list("VideolistView");
+    QSignalSpy starts(rig->window(), &MainWindow::startCapture);
+    QMetaObject::invokeMethod(rig->window(), "doCaptureVideo", Q_ARG(bool, true));
+    QMetaObject::invokeMethod(rig->window(), "doCaptureVideo", Q_ARG(bool, false));
+    QTest::qWait(5);
+    QMetaObject::invokeMethod(rig->window(), "doCaptureVideo", Q_ARG(bool, true));
+    QCOMPARE(starts.count(), 1);
+    QCOMPARE(rig->window()->statusBar()->currentMessage(),
+             QString("The previous video is still being written: no video started."));
+    QCOMPARE(QDir(rig->videoDir()).entryList({"*.jpg"}).size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(videos->model()->rowCount(), 1, 10000);
+
+    QAction *video = rig->action("actionVideo");
+    video->trigger();
+    QVERIFY(video->isChecked());
+    QCOMPARE(starts.count(), 2);
+    QTRY_VERIFY_WITH_TIMEOUT(rig->timer("iconTimer")->isActive(), 10000);
+    video->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(videos->model()->rowCount(), 2, 10000);
+    QCOMPARE(QDir(rig->videoDir()).entryList({"*.jpg"}).size(), 2);
 }
 
 // The camera came back at another size: the engine ended the file itself.
@@ -660,6 +742,7 @@ void TestMainWindowCapture::sizeChangeEndsRecording()
     QTest::qWait(300);
     QCOMPARE(rig->list("VideolistView")->model()->rowCount(), rows + 1);
     QCOMPARE(rig->statusText(), QString("320*240"));
+    QCOMPARE(rig->recordingText(), QString("The recording ended: the picture size changed."));
 }
 
 void TestMainWindowCapture::closeStopsRecording()
@@ -732,6 +815,11 @@ void TestMainWindowCapture::noFramesTakeNothing()
     QTRY_VERIFY_WITH_TIMEOUT(overlay() && overlay()->isVisible(), 15000);
     QCOMPARE(overlay()->text(),
              QString("No device detected, please connect your Microscope directly to your PC USB port!"));
+    const QString goesOn("Waiting for the camera: the recording continues when it is back.");
+    QVERIFY2(rig->recordingText().endsWith(goesOn), qPrintable(rig->recordingText()));
+    // The frame size beside it keeps its room.
+    const QLabel *sizeLabel = rig->window()->statusBar()->findChild<QLabel *>();
+    QTRY_VERIFY(sizeLabel->width() >= sizeLabel->sizeHint().width());
 
     const QStatusBar *status = rig->window()->statusBar();
     const QStringList photos = QDir(rig->photoDir()).entryList(QDir::Files);
@@ -753,6 +841,8 @@ void TestMainWindowCapture::noFramesTakeNothing()
     else
         device->setHeld(false);
     QTRY_VERIFY_WITH_TIMEOUT(!overlay() || !overlay()->isVisible(), 15000);
+    QVERIFY(rig->recordingText().startsWith("Recording: "));
+    QVERIFY(!rig->recordingText().contains(goesOn));
     const int resumed = shownFrame(*rig);
     QTRY_VERIFY_WITH_TIMEOUT(shownFrame(*rig) >= resumed + 2, 10000);
     QVERIFY(!takePhoto("None").isEmpty());
@@ -765,6 +855,49 @@ void TestMainWindowCapture::noFramesTakeNothing()
     QVERIFY(!numbers.isEmpty());
     QVERIFY(numbers.first() <= recorded);
     QVERIFY(numbers.last() >= resumed);
+}
+
+void TestMainWindowCapture::videoBeforeTheFirstPicture_data()
+{
+    QTest::addColumn<bool>("cameraOpened");
+    QTest::newRow("just after start-up") << false;
+    QTest::newRow("while the camera is being opened") << true;
+}
+
+// Pressed before any picture came: as for a camera that gives none, nothing
+// is started, the button is released and the status bar says why.
+void TestMainWindowCapture::videoBeforeTheFirstPicture()
+{
+    QFETCH(bool, cameraOpened);
+    rig->attach(0, 0x1908, 0x3256);
+    const std::shared_ptr<ScriptedDevice> device = CameraBench::instance().device(0);
+    device->setHeld(true);
+    const auto release = qScopeGuard([device] { device->setHeld(false); });
+    QVERIFY(rig->open());
+    if (cameraOpened) {
+        rig->tick();
+        QVERIFY(rig->action("actionVideo")->isEnabled());
+    }
+
+    QSignalSpy starts(rig->window(), &MainWindow::startCapture);
+    QAction *video = rig->action("actionVideo");
+    video->trigger();
+    QVERIFY(!video->isChecked());
+    QCOMPARE(rig->window()->statusBar()->currentMessage(),
+             QString("No picture from the camera: no video started."));
+    QCOMPARE(starts.count(), 0);
+    QCOMPARE(QDir(rig->videoDir()).entryList(QDir::Files), QStringList());
+
+    // Once the pictures come, the button records.
+    device->setHeld(false);
+    rig->tick();
+    QTRY_VERIFY_WITH_TIMEOUT(!rig->frame()->liveFrame().isNull(), 15000);
+    video->trigger();
+    QVERIFY(video->isChecked());
+    QCOMPARE(starts.count(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(rig->timer("iconTimer")->isActive(), 10000);
+    video->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(rig->list("VideolistView")->model()->rowCount(), 1, 10000);
 }
 
 void TestMainWindowCapture::timedSnapshot()
