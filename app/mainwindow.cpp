@@ -95,6 +95,7 @@ MainWindow::MainWindow(QWidget *parent)
     ui->VideolistView->loadList();
     createConnections();
     initStatusBar();
+    reportListWrites();
 
     connect(cameraTimer, &QTimer::timeout, this, &MainWindow::doCameraTimer);
     if (!controller)
@@ -229,6 +230,16 @@ void MainWindow::initStatusBar()
     statusBar()->addWidget(statusLabel);
     statusBar()->setStyleSheet("QStatusBar::item{border:0px}");
     statusBar()->setSizeGripEnabled(false);
+}
+
+// Each change of a list is written at once; one that did not reach the disk
+// is said then, and the close warns again.
+void MainWindow::reportListWrites()
+{
+    for (PhotoView *list : {ui->PhotolistView, ui->VideolistView}) {
+        connect(list, &PhotoView::listWriteFailed, this,
+                [this](const QString &reason) { statusBar()->showMessage(reason, messageMs); });
+    }
 }
 
 void MainWindow::resizeEvent(QResizeEvent *event)

@@ -81,6 +81,7 @@ private:
     void initWidgets();
     void createConnections();
     void initStatusBar();
+    void reportListWrites();
     void connectCamera(int width, int height);
     const CameraModel *findCameraModel(int *index, int *vid, int *pid) const;
     void showCameraSizes(const CameraModel &model);
