@@ -52,11 +52,9 @@ constexpr int messageMs = 5000;
 const char *const videoIcon = ":/new/res/32/video-camera.png";
 const char *const videoBlinkIcon = ":/new/res/32/video-camera1.png";
 
-// The branding file may rename the program; without one it keeps its own name.
 QString productName()
 {
-    const QString &branded = GlobalSettings::instance()->appName;
-    return branded.isEmpty() ? QStringLiteral("Vevovad Rede") : branded;
+    return GlobalSettings::instance()->productName();
 }
 
 QString programFolder()
