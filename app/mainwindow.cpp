@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
+#include "camerainuse.h"
 #include "cameramodel.h"
 #include "capturethread.h"
 #include "controller.h"
@@ -393,9 +394,13 @@ void MainWindow::showNoDevice()
 
 void MainWindow::showNoDeviceOverlay()
 {
+    showOverlay(tr("No device detected, please connect your Microscope directly to your PC USB port!"));
+}
+
+void MainWindow::showOverlay(const QString &text)
+{
     noDeviceLabel->hide();
-    noDeviceLabel->setText(
-        tr("No device detected, please connect your Microscope directly to your PC USB port!"));
+    noDeviceLabel->setText(text);
     noDeviceLabel->adjustSize();
     const QSize labelSize = ui->frameLabel->size();
     noDeviceLabel->setParent(ui->frameLabel);
@@ -424,8 +429,10 @@ void MainWindow::startEngine(const QSize &captureSize, int vid, int pid)
     controller = std::make_unique<Controller>(deviceIndex, queueCapacity, captureSize.width(),
                                               captureSize.height(), vid, pid);
     ProcessingThread *processing = controller->processingThread();
-    if (!controller->captureThread()->isCameraOpen())
+    if (!controller->captureThread()->isCameraOpen()) {
+        tellCameraInUse();
         return;
+    }
 
     // Through the latest-frame slot: a window that falls behind then holds
     // one frame, not every frame since.
@@ -450,6 +457,14 @@ void MainWindow::startEngine(const QSize &captureSize, int vid, int pid)
 
     controller->start();
     watchFrames();
+}
+
+// Rather than a grey live view: no further attempt is made in this run.
+void MainWindow::tellCameraInUse()
+{
+    if (isCameraInUse(deviceIndex))
+        showOverlay(tr("The microscope is in use by another program. Close that program, then start this "
+                       "one again."));
 }
 
 void MainWindow::watchFrames()

@@ -87,6 +87,10 @@ private:
     void showCameraSizes(const CameraModel &model);
     void showNoDevice();
     void showNoDeviceOverlay();
+    void showOverlay(const QString &text);
+    // A camera that was found but did not open, because another program
+    // streams from it.
+    void tellCameraInUse();
     // The live view's frames are watched for a gap of well over a frame
     // period, in which Photo and Video take nothing.
     void watchFrames();
