@@ -4,6 +4,7 @@
 #include "globalsettings.h"
 #include "mainwindow.h"
 #include "singleinstance.h"
+#include "terminationsignals.h"
 
 #include <QApplication>
 #include <QFont>
@@ -74,6 +75,10 @@ std::unique_ptr<MainWindow> startProgram()
     auto window = std::make_unique<MainWindow>();
     window->initLanguageMenu(loaded, translator);
     window->show();
+    // Ended from outside as by the window's own close: a recording finished,
+    // the lists and the settings written, the engine stopped in order.
+    auto *endings = new TerminationSignals(window.get());
+    QObject::connect(endings, &TerminationSignals::received, window.get(), &QWidget::close);
     return window;
 }
 

@@ -1,3 +1,4 @@
+#include "enginerig.h"
 #include "globalsettings.h"
 #include "photorecord.h"
 #include "testfiles.h"
@@ -12,7 +13,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
 #include <memory>
+#include <opencv2/videoio.hpp>
 
 namespace {
 
@@ -103,9 +106,14 @@ private slots:
     void initTestCase();
     void init();
     void secondStartEndsAndWritesNothing();
+    void endedFromOutsideEndsAsClosed_data();
+    void endedFromOutsideEndsAsClosed();
 
 private:
     QString photo(const QString &name) const { return folders.path() + "/photos/" + name; }
+    QString videoFolder() const { return folders.path() + "/videos"; }
+    // The recording's file once frames have reached it; empty when none did.
+    QString recordingUnderWay() const;
 
     QTemporaryDir folders;
 };
@@ -122,14 +130,15 @@ void TestRunningProgram::init()
     QDir(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)).removeRecursively();
     QFile::remove(storeFile());
     QVERIFY(QDir().mkpath(folders.path() + "/photos"));
-    QVERIFY(QDir().mkpath(folders.path() + "/videos"));
+    QVERIFY(QDir(videoFolder()).removeRecursively());
+    QVERIFY(QDir().mkpath(videoFolder()));
     QImage picture(64, 48, QImage::Format_RGB32);
     picture.fill(Qt::darkCyan);
     QVERIFY(picture.save(photo("taken.jpg")));
     {
         QSettings store(QCoreApplication::applicationName(), "Settings");
         store.setValue("Directorys/Photo", folders.path() + "/photos");
-        store.setValue("Directorys/Video", folders.path() + "/videos");
+        store.setValue("Directorys/Video", videoFolder());
     }
     QVERIFY(QDir().mkpath(dataFile(QString())));
     QFile list(dataFile("PhotolistView.db"));
@@ -163,6 +172,54 @@ void TestRunningProgram::secondStartEndsAndWritesNothing()
     first.reset();
     Program third;
     QVERIFY(third.waitToSay("started"));
+}
+
+QString TestRunningProgram::recordingUnderWay() const
+{
+    QString path;
+    // A few frames in, past what the writer holds before it writes.
+    const bool underWay = QTest::qWaitFor(
+        [this, &path] {
+            const QFileInfoList avis = QDir(videoFolder()).entryInfoList({"*.avi"}, QDir::Files);
+            if (avis.size() == 1 && avis.first().size() > 256 * 1024)
+                path = avis.first().filePath();
+            return !path.isEmpty();
+        },
+        startMs);
+    return underWay ? path : QString();
+}
+
+void TestRunningProgram::endedFromOutsideEndsAsClosed_data()
+{
+    QTest::addColumn<int>("signalNumber");
+    QTest::newRow("SIGTERM, as kill and a logout send") << int(SIGTERM);
+    QTest::newRow("SIGINT, as Ctrl+C in a terminal") << int(SIGINT);
+    QTest::newRow("SIGHUP, as a closed terminal") << int(SIGHUP);
+}
+
+// As the window's close ends it: the recording finished, indexed and
+// listed, the settings written.
+void TestRunningProgram::endedFromOutsideEndsAsClosed()
+{
+    QFETCH(int, signalNumber);
+    Program program({"--record"});
+    QVERIFY(program.waitToSay("recording"));
+    const QString avi = recordingUnderWay();
+    QVERIFY(!avi.isEmpty());
+
+    QCOMPARE(::kill(pid_t(program.pid()), signalNumber), 0);
+    QVERIFY(program.waitToEnd());
+    QVERIFY(program.endedNormally());
+    QCOMPARE(program.exitCode(), 0);
+
+    // Read to its end, as many frames as its index gives.
+    const AviContents contents = readAvi(avi);
+    QVERIFY(contents.frameCount > 0);
+    QVERIFY(contents.unbroken());
+    QCOMPARE(int(cv::VideoCapture(avi.toStdString()).get(cv::CAP_PROP_FRAME_COUNT)), contents.frameCount);
+    QCOMPARE(listed("VideolistView"), QStringList{avi});
+    QCOMPARE(listed("PhotolistView"), QStringList{photo("taken.jpg")});
+    QCOMPARE(QSettings(QCoreApplication::applicationName(), "Settings").value("LastDeviceType").toInt(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestRunningProgram)
