@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
+#include "beforeexit.h"
 #include "camerainuse.h"
 #include "cameramodel.h"
 #include "capturethread.h"
@@ -104,6 +105,7 @@ MainWindow::MainWindow(QWidget *parent)
 
 MainWindow::~MainWindow()
 {
+    beforeExit.reset();
     // The field loses its focus when the base class hides the window, and by
     // then this is no MainWindow any more.
     disconnect(magEdit, &MagLineEdit::focussed, this, &MainWindow::doMagnificationClicked);
@@ -456,7 +458,21 @@ void MainWindow::startEngine(const QSize &captureSize, int vid, int pid)
     updateCaptureSize();
 
     controller->start();
+    stopEngineAtExit();
     watchFrames();
+}
+
+void MainWindow::stopEngineAtExit()
+{
+    if (!beforeExit)
+        beforeExit = std::make_unique<BeforeExit>([this] { stopEngine(); });
+    // Again once the first frame is shown: the camera's first reads make
+    // what they make once, and that must outlast the engine.
+    auto firstFrame = std::make_shared<QMetaObject::Connection>();
+    *firstFrame = connect(latestFrame, &LatestFrame::frameArrived, this, [this, firstFrame] {
+        disconnect(*firstFrame);
+        beforeExit->registerAgain();
+    });
 }
 
 // Rather than a grey live view: no further attempt is made in this run.

@@ -8,6 +8,7 @@
 #include <QString>
 #include <memory>
 
+class BeforeExit;
 class Controller;
 class LatestFrame;
 class MagLineEdit;
@@ -100,6 +101,10 @@ private:
     void startEngine(const QSize &captureSize, int vid, int pid);
     void disconnectCamera();
     void stopEngine();
+    // The engine stops, as when the window closes, also when the process
+    // ends through exit() (the display gone), before the statics its
+    // threads use are destroyed.
+    void stopEngineAtExit();
     // Asks every other window to close; false when one of them stays.
     bool closeOtherWindows();
     void clearFrameQueue();
@@ -119,6 +124,7 @@ private:
     std::unique_ptr<QLabel> hoverLabel;
     QString hoverPath;
     std::unique_ptr<Controller> controller;
+    std::unique_ptr<BeforeExit> beforeExit;
     LatestFrame *latestFrame = nullptr;
     int deviceIndex = -1;
     int queueCapacity = 0;

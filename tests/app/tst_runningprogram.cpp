@@ -57,8 +57,10 @@ QStringList listed(const QString &listName)
 class Program
 {
 public:
-    explicit Program(const QStringList &arguments = {})
+    explicit Program(const QStringList &arguments = {},
+                     const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
     {
+        process.setProcessEnvironment(environment);
         process.setProgram(SCRIPTED_MICROSCOPE);
         process.setArguments(QStringList{"--smooth", "--answer-boxes"} + arguments);
         QObject::connect(&process, &QProcess::readyReadStandardOutput, [this] {
@@ -92,6 +94,32 @@ public:
 
 private:
     QProcess process;
+};
+
+// An X server of its own, without a screen, for a program to lose.
+class PrivateDisplay
+{
+public:
+    PrivateDisplay()
+    {
+        server.start("Xvfb", {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1280x1024x24"});
+        if (QTest::qWaitFor([this] { return server.canReadLine() || server.state() == QProcess::NotRunning; },
+                            startMs)
+            && server.canReadLine())
+            name = ":" + QString::fromLocal8Bit(server.readLine()).trimmed();
+    }
+    ~PrivateDisplay()
+    {
+        server.kill();
+        server.waitForFinished(endMs);
+    }
+
+    // Empty when the server did not start.
+    QString name;
+    void end() { server.terminate(); }
+
+private:
+    QProcess server;
 };
 
 } // namespace
@@ -191,26 +219,42 @@ QString TestRunningProgram::recordingUnderWay() const
 
 void TestRunningProgram::endedFromOutsideEndsAsClosed_data()
 {
+    // 0: the X server it shows on ends (a logout, an X crash), and Qt ends
+    // the program with exit code 1; the settings wait for a close.
     QTest::addColumn<int>("signalNumber");
     QTest::newRow("SIGTERM, as kill and a logout send") << int(SIGTERM);
     QTest::newRow("SIGINT, as Ctrl+C in a terminal") << int(SIGINT);
     QTest::newRow("SIGHUP, as a closed terminal") << int(SIGHUP);
+    QTest::newRow("the display gone") << 0;
 }
 
 // As the window's close ends it: the recording finished, indexed and
-// listed, the settings written.
+// listed, the settings written. A lost display leaves no time for a close,
+// only for the engine to stop and finish the recording.
 void TestRunningProgram::endedFromOutsideEndsAsClosed()
 {
     QFETCH(int, signalNumber);
-    Program program({"--record"});
+    const bool displayGone = signalNumber == 0;
+    std::unique_ptr<PrivateDisplay> display;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (displayGone) {
+        display = std::make_unique<PrivateDisplay>();
+        QVERIFY2(!display->name.isEmpty(), "Xvfb did not start");
+        environment.insert("QT_QPA_PLATFORM", "xcb");
+        environment.insert("DISPLAY", display->name);
+    }
+    Program program({"--record"}, environment);
     QVERIFY(program.waitToSay("recording"));
     const QString avi = recordingUnderWay();
     QVERIFY(!avi.isEmpty());
 
-    QCOMPARE(::kill(pid_t(program.pid()), signalNumber), 0);
+    if (displayGone)
+        display->end();
+    else
+        QCOMPARE(::kill(pid_t(program.pid()), signalNumber), 0);
     QVERIFY(program.waitToEnd());
     QVERIFY(program.endedNormally());
-    QCOMPARE(program.exitCode(), 0);
+    QCOMPARE(program.exitCode(), displayGone ? 1 : 0);
 
     // Read to its end, as many frames as its index gives.
     const AviContents contents = readAvi(avi);
@@ -219,7 +263,8 @@ void TestRunningProgram::endedFromOutsideEndsAsClosed()
     QCOMPARE(int(cv::VideoCapture(avi.toStdString()).get(cv::CAP_PROP_FRAME_COUNT)), contents.frameCount);
     QCOMPARE(listed("VideolistView"), QStringList{avi});
     QCOMPARE(listed("PhotolistView"), QStringList{photo("taken.jpg")});
-    QCOMPARE(QSettings(QCoreApplication::applicationName(), "Settings").value("LastDeviceType").toInt(), 1);
+    if (!displayGone)
+        QCOMPARE(QSettings(QCoreApplication::applicationName(), "Settings").value("LastDeviceType").toInt(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestRunningProgram)
