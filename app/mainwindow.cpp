@@ -475,7 +475,8 @@ void MainWindow::stopEngineAtExit()
     });
 }
 
-// Rather than a grey live view: no further attempt is made in this run.
+// Rather than a grey live view. The window tries this camera no more in this
+// run, hence the new start.
 void MainWindow::tellCameraInUse()
 {
     if (isCameraInUse(deviceIndex))

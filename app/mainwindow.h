@@ -89,8 +89,8 @@ private:
     void showNoDevice();
     void showNoDeviceOverlay();
     void showOverlay(const QString &text);
-    // A camera that was found but did not open, because another program
-    // streams from it.
+    // Says so when the camera that was found but did not open is in use by
+    // another program.
     void tellCameraInUse();
     // The live view's frames are watched for a gap of well over a frame
     // period, in which Photo and Video take nothing.
