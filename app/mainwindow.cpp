@@ -1,6 +1,8 @@
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
+#include "beforeexit.h"
+#include "camerainuse.h"
 #include "cameramodel.h"
 #include "capturethread.h"
 #include "controller.h"
@@ -55,11 +57,9 @@ constexpr int messageMs = 5000;
 const char *const videoIcon = ":/new/res/32/video-camera.png";
 const char *const videoBlinkIcon = ":/new/res/32/video-camera1.png";
 
-// The branding file may rename the program; without one it keeps its own name.
 QString productName()
 {
-    const QString &branded = GlobalSettings::instance()->appName;
-    return branded.isEmpty() ? QStringLiteral("Vevovad Rede") : branded;
+    return GlobalSettings::instance()->productName();
 }
 
 QString programFolder()
@@ -98,6 +98,7 @@ MainWindow::MainWindow(QWidget *parent)
     ui->VideolistView->loadList();
     createConnections();
     initStatusBar();
+    reportListWrites();
 
     connect(cameraTimer, &QTimer::timeout, this, &MainWindow::doCameraTimer);
     if (!controller)
@@ -107,6 +108,7 @@ MainWindow::MainWindow(QWidget *parent)
 
 MainWindow::~MainWindow()
 {
+    beforeExit.reset();
     // The field loses its focus when the base class hides the window, and by
     // then this is no MainWindow any more.
     disconnect(magEdit, &MagLineEdit::focussed, this, &MainWindow::doMagnificationClicked);
@@ -237,6 +239,16 @@ void MainWindow::initStatusBar()
     statusBar()->addWidget(recordingStatus, 1);
     statusBar()->setStyleSheet("QStatusBar::item{border:0px}");
     statusBar()->setSizeGripEnabled(false);
+}
+
+// Each change of a list is written at once; one that did not reach the disk
+// is said then, and the close warns again.
+void MainWindow::reportListWrites()
+{
+    for (PhotoView *list : {ui->PhotolistView, ui->VideolistView}) {
+        connect(list, &PhotoView::listWriteFailed, this,
+                [this](const QString &reason) { statusBar()->showMessage(reason, messageMs); });
+    }
 }
 
 void MainWindow::resizeEvent(QResizeEvent *event)
@@ -392,9 +404,13 @@ void MainWindow::showNoDevice()
 
 void MainWindow::showNoDeviceOverlay()
 {
+    showOverlay(tr("No device detected, please connect your Microscope directly to your PC USB port!"));
+}
+
+void MainWindow::showOverlay(const QString &text)
+{
     noDeviceLabel->hide();
-    noDeviceLabel->setText(
-        tr("No device detected, please connect your Microscope directly to your PC USB port!"));
+    noDeviceLabel->setText(text);
     noDeviceLabel->adjustSize();
     const QSize labelSize = ui->frameLabel->size();
     noDeviceLabel->setParent(ui->frameLabel);
@@ -423,8 +439,10 @@ void MainWindow::startEngine(const QSize &captureSize, int vid, int pid)
     controller = std::make_unique<Controller>(deviceIndex, queueCapacity, captureSize.width(),
                                               captureSize.height(), vid, pid);
     ProcessingThread *processing = controller->processingThread();
-    if (!controller->captureThread()->isCameraOpen())
+    if (!controller->captureThread()->isCameraOpen()) {
+        tellCameraInUse();
         return;
+    }
 
     // Through the latest-frame slot: a window that falls behind then holds
     // one frame, not every frame since, and the engine makes no new one for
@@ -454,7 +472,33 @@ void MainWindow::startEngine(const QSize &captureSize, int vid, int pid)
     updateCaptureSize();
 
     controller->start();
+    stopEngineAtExit();
     watchFrames();
+}
+
+void MainWindow::stopEngineAtExit()
+{
+    if (!beforeExit)
+        beforeExit = std::make_unique<BeforeExit>([this] {
+            exiting = true;
+            stopEngine();
+        });
+    // Again once the first frame is shown: the camera's first reads make
+    // what they make once, and that must outlast the engine.
+    auto firstFrame = std::make_shared<QMetaObject::Connection>();
+    *firstFrame = connect(latestFrame, &LatestFrame::frameArrived, this, [this, firstFrame] {
+        disconnect(*firstFrame);
+        beforeExit->registerAgain();
+    });
+}
+
+// Rather than a grey live view. The window tries this camera no more in this
+// run, hence the new start.
+void MainWindow::tellCameraInUse()
+{
+    if (isCameraInUse(deviceIndex))
+        showOverlay(tr("The microscope is in use by another program. Close that program, then start this "
+                       "one again."));
 }
 
 void MainWindow::watchFrames()
@@ -722,6 +766,10 @@ void MainWindow::tellRecordingTrouble()
     if (recordingTrouble.isEmpty())
         return;
     const QString text = std::exchange(recordingTrouble, QString());
+    if (exiting) {
+        qWarning().noquote() << text;
+        return;
+    }
     QMessageBox::warning(this, QString(), text, QMessageBox::Ok);
 }
 

@@ -8,6 +8,7 @@
 #include <QString>
 #include <memory>
 
+class BeforeExit;
 class Controller;
 class LatestFrame;
 class MagLineEdit;
@@ -82,11 +83,16 @@ private:
     void initWidgets();
     void createConnections();
     void initStatusBar();
+    void reportListWrites();
     void connectCamera(int width, int height);
     const CameraModel *findCameraModel(int *index, int *vid, int *pid) const;
     void showCameraSizes(const CameraModel &model);
     void showNoDevice();
     void showNoDeviceOverlay();
+    void showOverlay(const QString &text);
+    // Says so when the camera that was found but did not open is in use by
+    // another program.
+    void tellCameraInUse();
     // The live view's frames are watched for a gap of well over a frame
     // period, in which Photo and Video take nothing.
     void watchFrames();
@@ -98,6 +104,10 @@ private:
     void startEngine(const QSize &captureSize, int vid, int pid);
     void disconnectCamera();
     void stopEngine();
+    // The engine stops, as when the window closes, also when the process
+    // ends through exit() (the display gone), before the statics its
+    // threads use are destroyed.
+    void stopEngineAtExit();
     // Asks every other window to close; false when one of them stays.
     bool closeOtherWindows();
     void clearFrameQueue();
@@ -123,6 +133,7 @@ private:
     std::unique_ptr<QLabel> hoverLabel;
     QString hoverPath;
     std::unique_ptr<Controller> controller;
+    std::unique_ptr<BeforeExit> beforeExit;
     LatestFrame *latestFrame = nullptr;
     int deviceIndex = -1;
     int queueCapacity = 0;
@@ -145,6 +156,9 @@ private:
     QString videoOpening;
     // No frame came for well over a frame period (the camera is gone or stalled).
     bool framesStalled = false;
+    // The process is ending without its event loop (the display is gone):
+    // nothing may wait for the user then.
+    bool exiting = false;
 };
 
 #endif

@@ -1,5 +1,6 @@
 // Loading the thumbnail lists at start: once with every thumbnail already in
-// the data folder, once with every thumbnail to be made from its photo. And
+// the data folder, once with every thumbnail to be made from its photo.
+// Adding a photo to a long list, which writes the whole list file. And
 // making a thumbnail as the lists do, decoded at about its size, against
 // decoding the whole photo and then scaling it.
 
@@ -85,6 +86,8 @@ public:
             Thumbnail(path).remove();
     }
 
+    const QStringList &photoPaths() const { return paths; }
+
 private:
     // As the list leaves it: bearing its photo's time, so it is used again.
     static void writeThumbnail(const QString &photo, const QByteArray &bytes)
@@ -129,6 +132,23 @@ void BM_LoadListWithThumbnails(benchmark::State &state)
 void BM_LoadListMakingThumbnails(benchmark::State &state)
 {
     loadList(state, false, QSize(1280, 1024));
+}
+
+// One more photo on a long list, its thumbnail already made: what remains is
+// the row and the list file written whole, every entry's file looked up.
+void BM_AddToLongList(benchmark::State &state)
+{
+    const int entries = int(state.range(0));
+    const ListFixture fixture(entries, QSize(640, 480), true);
+    PhotoView view;
+    view.setObjectName(QStringLiteral("PhotolistView"));
+    view.loadList();
+    const QString added = fixture.photoPaths().first();
+    for (auto _ : state)
+        view.addFile(added);
+    if (view.records.size() != entries + int(state.iterations()))
+        state.SkipWithError("not every entry was listed");
+    state.counters["list_kB"] = double(QFileInfo(dataFolder() + QStringLiteral("/PhotolistView.db")).size()) / 1024;
 }
 
 // Both ways of reading a thumbnail on the same photo in one run, so that
@@ -176,6 +196,7 @@ void BM_ThumbnailSpeedup(benchmark::State &state)
 
 BENCHMARK(BM_LoadListWithThumbnails)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_LoadListMakingThumbnails)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_AddToLongList)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 BENCHMARK(BM_ThumbnailSpeedup)->Args({1280, 1024})->Args({2592, 1944})->Unit(benchmark::kMillisecond)
     ->UseManualTime()->Iterations(5);
 

@@ -151,6 +151,7 @@ QString PhotoView::listFilePath() const
 void PhotoView::addFile(const QString &path)
 {
     appendItem(new PhotoRecord(path));
+    writeChange();
 }
 
 bool PhotoView::appendItem(PhotoRecord *record)
@@ -228,6 +229,13 @@ bool PhotoView::writeList(QString *error)
     return true;
 }
 
+void PhotoView::writeChange()
+{
+    QString error;
+    if (!writeList(&error))
+        emit listWriteFailed(error);
+}
+
 void PhotoView::removeSelectedItems()
 {
     const QModelIndexList selected = selectionModel()->selectedIndexes();
@@ -247,6 +255,7 @@ void PhotoView::removeSelectedItems()
         itemModel->clear();
         qDeleteAll(records);
         records.clear();
+        writeChange();
         return;
     }
 
@@ -259,6 +268,7 @@ void PhotoView::removeSelectedItems()
         delete records.takeAt(row);
         itemModel->removeRow(row);
     }
+    writeChange();
 }
 
 void PhotoView::keyPressEvent(QKeyEvent *event)
@@ -458,6 +468,7 @@ void PhotoView::deleteEntry(const QModelIndex &index)
         return;
     itemModel->removeRows(row, 1);
     delete records.takeAt(row);
+    writeChange();
     removeFromDisk(path);
 }
 
@@ -471,6 +482,7 @@ void PhotoView::deleteAllEntries()
     itemModel->removeRows(0, records.size());
     qDeleteAll(records);
     records.clear();
+    writeChange();
     for (const QString &path : qAsConst(paths))
         removeFromDisk(path);
 }

@@ -97,6 +97,7 @@ private slots:
     void photoEndsAnEdit();
     void photoWithoutFrame();
     void photoThatCannotBeWritten();
+    void listThatCannotBeWrittenIsSaid();
     void foldersThatCannotBeUsed_data();
     void foldersThatCannotBeUsed();
     void magnificationRoundTrip_data();
@@ -266,6 +267,22 @@ void TestMainWindowCapture::photoThatCannotBeWritten()
     const QString path = takePhoto("None");
     QVERIFY(!QImage(path).isNull());
     QCOMPARE(photos->model()->rowCount(), rows + 1);
+}
+
+// The photo is taken and listed; that its list did not reach the disk is said.
+void TestMainWindowCapture::listThatCannotBeWrittenIsSaid()
+{
+    const QString listFile =
+        QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + "/PhotolistView.db";
+    QFile::remove(listFile);
+    QVERIFY(QDir().mkpath(listFile));
+    const auto removeFolder = qScopeGuard([&listFile] { QDir(listFile).removeRecursively(); });
+    QVERIFY(rig->startCamera());
+    const QString path = takePhoto("None");
+    QVERIFY(!path.isEmpty());
+    QCOMPARE(rig->list("PhotolistView")->records.size(), 1);
+    const QString said = rig->window()->statusBar()->currentMessage();
+    QVERIFY2(said.startsWith("Cannot write file " + listFile + ": "), qPrintable(said));
 }
 
 void TestMainWindowCapture::foldersThatCannotBeUsed_data()

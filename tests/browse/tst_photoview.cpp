@@ -62,6 +62,16 @@ QStringList thumbnailFiles()
     return QDir(dataFolder()).entryList({"*.jpg"}, QDir::Files);
 }
 
+// Whatever the data folder holds beside the list files, which each change
+// of a list writes.
+QStringList filesBesideTheLists()
+{
+    QStringList files = QDir(dataFolder()).entryList(QDir::Files);
+    files.removeAll(QStringLiteral("PhotolistView.db"));
+    files.removeAll(QStringLiteral("VideolistView.db"));
+    return files;
+}
+
 void setModified(const QString &path, const QDateTime &time)
 {
     QFile file(path);
@@ -345,7 +355,7 @@ void TestPhotoView::thumbnails()
     const QIcon icon = index.data(Qt::DecorationRole).value<QIcon>();
     if (!made) {
         QVERIFY(icon.isNull());
-        QCOMPARE(QDir(dataFolder()).entryList(QDir::Files), QStringList());
+        QCOMPARE(filesBesideTheLists(), QStringList());
         return;
     }
     QVERIFY(!icon.isNull());
@@ -493,7 +503,7 @@ void TestPhotoView::thumbnailThatCannotBeWritten()
         const FileSizeLimit nearlyFull(100);
         view->addFile(media("g.jpg"));
     }
-    QCOMPARE(QDir(dataFolder()).entryList(QDir::Files), QStringList());
+    QCOMPARE(filesBesideTheLists(), QStringList());
     QVERIFY(view->model()->index(0, 0).data(Qt::DecorationRole).value<QIcon>().isNull());
 
     // With room again, the next time it is listed it gets its thumbnail.

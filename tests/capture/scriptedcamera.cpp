@@ -1,6 +1,7 @@
 #include "scriptedcamera.h"
 
 #include "camerafactory.h"
+#include "camerainuse.h"
 
 #include <QMutexLocker>
 #include <QScopeGuard>
@@ -311,11 +312,16 @@ void CameraBench::clear()
 void installScriptedCameras()
 {
     setCameraFactory([] { return std::make_unique<ScriptedCamera>(); });
+    setCameraInUseQuery([](int index) {
+        const std::shared_ptr<ScriptedDevice> device = CameraBench::instance().device(index);
+        return device && device->script().inUseElsewhere;
+    });
 }
 
 void removeScriptedCameras()
 {
     setCameraFactory(nullptr);
+    setCameraInUseQuery(nullptr);
     CameraBench::instance().clear();
 }
 
@@ -334,7 +340,7 @@ bool ScriptedCamera::open(int index, int apiPreference)
     found->apiPreference = apiPreference;
     if (found->currentScript.throwsFrom & CameraScript::Open)
         throw cv::Exception(cv::Error::StsError, "scripted failure", "open", __FILE__, __LINE__);
-    if (!found->currentScript.opens)
+    if (!found->currentScript.opens || found->currentScript.inUseElsewhere)
         return false;
     ++found->opens;
     generation = found->generation;

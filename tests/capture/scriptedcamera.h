@@ -23,6 +23,9 @@ struct CameraScript
     QSize defaultSize{640, 480};   // delivered after open and after a refused size
     QVector<QSize> sizes;          // further sizes it grants when asked
     bool opens = true;             // false: open() fails
+    // Another program streams from it: open() fails, as OpenCV's does, and
+    // the device node says the camera is in use.
+    bool inUseElsewhere = false;
     int frameIntervalMs = 5;       // each read waits this long, as a sensor would
     // The waits of the first reads after each opening or size change, before
     // frameIntervalMs: 0 for frames the driver already holds, as in the burst
@@ -125,8 +128,9 @@ private:
     QMap<int, std::shared_ptr<ScriptedDevice>> devices;
 };
 
-// Makes the engine's camera factory produce scripted cameras / restores the
-// real one and empties the bench.
+// Makes the engine's camera factory produce scripted cameras, and the
+// question whether one is in use ask the bench / restores the real ones and
+// empties the bench.
 void installScriptedCameras();
 void removeScriptedCameras();
 
