@@ -12,9 +12,11 @@
 #include "magnification.h"
 #include "maglineedit.h"
 #include "mytimer.h"
+#include "photorecord.h"
 #include "picturereader.h"
 #include "pictureresolution.h"
 #include "processingthread.h"
+#include "unfinishedrecordings.h"
 #include "waitcursor.h"
 
 #include <QActionGroup>
@@ -93,6 +95,7 @@ MainWindow::MainWindow(QWidget *parent)
     initWidgets();
     ui->PhotolistView->loadList();
     ui->VideolistView->loadList();
+    listUnfinishedRecordings();
     createConnections();
     initStatusBar();
 
@@ -111,6 +114,24 @@ MainWindow::~MainWindow()
     delete cameraTimer;
     noDeviceLabel.reset();
     disconnectCamera();
+}
+
+// A recording that a crash cut off is finished and listed as if it had
+// ended there; copying a long one takes a while, so the window goes on.
+void MainWindow::listUnfinishedRecordings()
+{
+    auto *unfinished = new UnfinishedRecordings(GlobalSettings::instance()->videoDir, this);
+    connect(unfinished, &UnfinishedRecordings::recordingFinished, this, [this](const QString &path) {
+        // Listed already when its writer failed at the very end.
+        const QList<PhotoRecord *> &listed = ui->VideolistView->records;
+        if (std::none_of(listed.begin(), listed.end(),
+                         [&path](const PhotoRecord *record) { return record->filePath == path; })) {
+            const WaitCursor cursor;
+            ui->VideolistView->addFile(path);
+        }
+    });
+    // As the camera's own thread: what the user does comes first.
+    unfinished->start(QThread::IdlePriority);
 }
 
 void MainWindow::initWidgets()

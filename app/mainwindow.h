@@ -79,6 +79,7 @@ private slots:
 
 private:
     void initWidgets();
+    void listUnfinishedRecordings();
     void createConnections();
     void initStatusBar();
     void connectCamera(int width, int height);
