@@ -121,7 +121,8 @@ private:
 std::optional<CutRecording> CutRecording::find(const QString &path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Eight bytes a chunk, far apart: read ahead, a long file would be read whole.
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return std::nullopt;
     return ChunkWalk(file).run();
 }

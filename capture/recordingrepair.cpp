@@ -131,8 +131,6 @@ public:
             if ((packet->flags & AV_PKT_FLAG_CORRUPT) || packet->pos < 0
                 || packet->pos + packet->size > framesEnd)
                 break;
-            if (packet->size == 0)
-                continue;
             written.add(*packet);
             // Each chunk is a place of the recording's timeline.
             packet->pts = packet->dts = written.count - 1;
