@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QStandardItemModel>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
 
@@ -41,9 +42,21 @@ class TestMainWindowRepair : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void cutRecordingAtTheNextStart_data();
     void cutRecordingAtTheNextStart();
+
+private:
+    QTemporaryDir scratch;
+    // Cut after its tenth frame.
+    QByteArray whole;
 };
+
+void TestMainWindowRepair::initTestCase()
+{
+    whole = killedWhileRecording(scratch.filePath("whole.avi"), 0, 10);
+    QVERIFY(!whole.isEmpty());
+}
 
 void TestMainWindowRepair::cutRecordingAtTheNextStart_data()
 {
@@ -64,8 +77,6 @@ void TestMainWindowRepair::cutRecordingAtTheNextStart()
     MainWindowRig rig;
     const QString base = rig.videoDir() + "/221214143012345";
     const QString path = base + ".avi";
-    const QByteArray whole = killedWhileRecording(rig.videoDir() + "/scratch", 0, 10);
-    QVERIFY(QFile::remove(rig.videoDir() + "/scratch"));
     const QByteArray cut = beforeFirstFrame ? whole.left(headerBytes(whole)) : whole.chopped(100);
     writeFile(path, cut);
     QVERIFY(QImage(320, 240, QImage::Format_RGB32).save(base + ".jpg"));

@@ -34,46 +34,57 @@ QVector<int> numbered(int first, int count)
     return numbers;
 }
 
-// A file of the shape, and the packets of the same frames in the finished
-// file the writer made of them.
-struct Made
+// The writer's files, made once: a recording cut after its last frame with
+// the packets of the same frames finished, and the two halves of a longer
+// one, the first finished and the second cut.
+struct Recordings
 {
-    QByteArray bytes;
+    QByteArray cut;
+    QByteArray finished;
     QVector<QByteArray> finishedPackets;
+    QByteArray firstHalf;
+    QByteArray secondHalfCut;
+    QVector<QByteArray> halvesPackets;
 };
 
-Made make(Shape shape, const QTemporaryDir &dir)
+Recordings record(const QTemporaryDir &dir)
 {
-    const QString scratch = dir.filePath("scratch.avi");
+    Recordings made;
+    const QString whole = dir.filePath("whole.avi");
+    const QString first = dir.filePath("first.avi");
     const QString second = dir.filePath("second.avi");
+    made.cut = killedWhileRecording(whole, 0, frames);
+    made.finished = readFile(whole);
+    made.finishedPackets = packets(whole);
+    killedWhileRecording(first, 0, frames / 2);
+    made.firstHalf = readFile(first);
+    made.secondHalfCut = killedWhileRecording(second, frames / 2, frames / 2);
+    made.halvesPackets = packets(first) + packets(second);
+    return made;
+}
+
+// A file of the shape, and the packets it holds whole.
+QPair<QByteArray, QVector<QByteArray>> shaped(Shape shape, const Recordings &made)
+{
     switch (shape) {
+    case CutBetweenChunks:
+        return {made.cut, made.finishedPackets};
+    case CutInsideAChunk:
+        return {made.cut.chopped(100), made.finishedPackets};
+    case CutInsideTheHeader:
+        return {made.cut.left(headerBytes(made.cut) / 2), {}};
+    case CutBeforeTheFirstFrame:
+        return {made.cut.left(headerBytes(made.cut)), {}};
+    case Finished:
+        return {made.finished, {}};
     case NoAvi:
         return {"frames of a specimen\n", {}};
     case OpenRiffOfAnotherKind:
         return {QByteArray("RIFF\xff\xff\xff\xffWAVEfmt ", 16) + QByteArray(40, '\1'), {}};
-    case CutInTheSecondRiff: {
-        killedWhileRecording(scratch, 0, frames / 2);
-        const QByteArray cut = killedWhileRecording(second, frames / 2, frames / 2);
-        return {withOpenSecondRiff(readFile(scratch), cut).chopped(100),
-                packets(scratch) + packets(second)};
+    case CutInTheSecondRiff:
+        return {withOpenSecondRiff(made.firstHalf, made.secondHalfCut).chopped(100), made.halvesPackets};
     }
-    default:
-        break;
-    }
-    const QByteArray cut = killedWhileRecording(scratch, 0, frames);
-    const Made finished{cut, packets(scratch)};
-    switch (shape) {
-    case CutBetweenChunks:
-        return finished;
-    case CutInsideAChunk:
-        return {cut.chopped(100), finished.finishedPackets};
-    case CutInsideTheHeader:
-        return {cut.left(headerBytes(cut) / 2), {}};
-    case CutBeforeTheFirstFrame:
-        return {cut.left(headerBytes(cut)), {}};
-    default:
-        return {readFile(scratch), {}};
-    }
+    return {};
 }
 
 QStringList filesIn(const QString &folder)
@@ -88,11 +99,22 @@ class TestRecordingRepair : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void shapes_data();
     void shapes();
     void failedRepairKeepsTheOriginal_data();
     void failedRepairKeepsTheOriginal();
+
+private:
+    QTemporaryDir scratch;
+    Recordings made;
 };
+
+void TestRecordingRepair::initTestCase()
+{
+    made = record(scratch);
+    QVERIFY(!made.cut.isEmpty() && !made.secondHalfCut.isEmpty());
+}
 
 void TestRecordingRepair::shapes_data()
 {
@@ -122,25 +144,24 @@ void TestRecordingRepair::shapes()
     QFETCH(int, shape);
     QFETCH(int, outcome);
     QFETCH(QVector<int>, numbers);
+    const auto [bytes, wholePackets] = shaped(Shape(shape), made);
     QTemporaryDir dir;
-    const Made made = make(Shape(shape), dir);
-    QVERIFY(!made.bytes.isEmpty());
     const QString videos = dir.filePath("videos");
     const QString path = videos + "/" + videoName;
-    writeFile(path, made.bytes);
+    writeFile(path, bytes);
 
     RecordingRepair repair(path);
     QCOMPARE(int(repair.run()), outcome);
     QCOMPARE(filesIn(videos), QStringList{videoName});
     if (outcome != RecordingRepair::Repaired) {
-        QCOMPARE(readFile(path), made.bytes);
+        QCOMPARE(readFile(path), bytes);
         return;
     }
     QCOMPARE(repair.framesKept(), numbers.size());
     QCOMPARE(numbersByOpenCv(path), numbers);
     QCOMPARE(numbersByFfmpeg(path), numbers);
     QCOMPARE(readAvi(path).fps, fps);
-    QCOMPARE(packets(path), made.finishedPackets.mid(0, numbers.size()));
+    QCOMPARE(packets(path), wholePackets.mid(0, numbers.size()));
 }
 
 void TestRecordingRepair::failedRepairKeepsTheOriginal_data()
@@ -153,8 +174,8 @@ void TestRecordingRepair::failedRepairKeepsTheOriginal_data()
 void TestRecordingRepair::failedRepairKeepsTheOriginal()
 {
     QFETCH(bool, diskFull);
+    const QByteArray &cut = made.cut;
     QTemporaryDir dir;
-    const QByteArray cut = killedWhileRecording(dir.filePath("scratch.avi"), 0, frames);
     const QString videos = dir.filePath("videos");
     const QString path = videos + "/" + videoName;
     writeFile(path, cut);
