@@ -120,7 +120,10 @@ MainWindow::~MainWindow()
 // ended there; copying a long one takes a while, so the window goes on.
 void MainWindow::listUnfinishedRecordings()
 {
-    auto *unfinished = new UnfinishedRecordings(GlobalSettings::instance()->videoDir, this);
+    const QStringList cut = UnfinishedRecordings::in(GlobalSettings::instance()->videoDir);
+    if (cut.isEmpty())
+        return;
+    auto *unfinished = new UnfinishedRecordings(cut, this);
     connect(unfinished, &UnfinishedRecordings::recordingFinished, this, [this](const QString &path) {
         // Listed already when its writer failed at the very end.
         const QList<PhotoRecord *> &listed = ui->VideolistView->records;

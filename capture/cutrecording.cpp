@@ -47,9 +47,10 @@ public:
     {
     }
 
-    std::optional<CutRecording> run()
+    // The RIFFs of the file, when the last one was left open; the headers
+    // alone tell a finished file, however long it is.
+    QVector<QPair<qint64, qint64>> openRiffs()
     {
-        // The RIFF headers alone tell a finished file, however long it is.
         QVector<QPair<qint64, qint64>> riffs;
         bool open = false;
         for (qint64 at = 0; !open && at + 12 <= size;) {
@@ -61,9 +62,15 @@ public:
             riffs.append({riff->data + 4, open ? size : std::min(riff->end(), size)});
             at = riff->next();
         }
-        if (!open)
+        return open ? riffs : QVector<QPair<qint64, qint64>>();
+    }
+
+    std::optional<CutRecording> run()
+    {
+        const QVector<QPair<qint64, qint64>> riffs = openRiffs();
+        if (riffs.isEmpty())
             return std::nullopt;
-        for (const auto &riff : qAsConst(riffs))
+        for (const auto &riff : riffs)
             walkRiff(riff.first, riff.second);
         return found;
     }
@@ -118,11 +125,26 @@ private:
 
 } // namespace
 
+namespace {
+
+// Eight bytes a chunk, far apart: read ahead, a long file would be read whole.
+bool openToWalk(QFile *file)
+{
+    return file->open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+}
+
+} // namespace
+
 std::optional<CutRecording> CutRecording::find(const QString &path)
 {
     QFile file(path);
-    // Eight bytes a chunk, far apart: read ahead, a long file would be read whole.
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    if (!openToWalk(&file))
         return std::nullopt;
     return ChunkWalk(file).run();
+}
+
+bool CutRecording::isCut(const QString &path)
+{
+    QFile file(path);
+    return openToWalk(&file) && !ChunkWalk(file).openRiffs().isEmpty();
 }

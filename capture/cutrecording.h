@@ -14,6 +14,8 @@ struct CutRecording
     // Set only for an AVI file with an open RIFF: not for one that was
     // finished, nor for a file that is no AVI.
     static std::optional<CutRecording> find(const QString &path);
+    // The same from the RIFF headers alone, without walking the frames.
+    static bool isCut(const QString &path);
 
     // Where the last whole chunk of its frames ends; what follows is the
     // chunk the cut went through.

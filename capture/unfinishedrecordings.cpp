@@ -1,17 +1,27 @@
 #include "unfinishedrecordings.h"
 
+#include "cutrecording.h"
 #include "recordingrepair.h"
 
 #include <QDebug>
 #include <QDir>
 
-UnfinishedRecordings::UnfinishedRecordings(const QString &folder, QObject *parent)
-    : QThread(parent)
+QStringList UnfinishedRecordings::in(const QString &folder)
+{
+    const QDir dir(folder);
+    QStringList found;
+    for (const QString &name :
+         dir.entryList({QStringLiteral("*.avi")}, QDir::Files | QDir::CaseSensitive, QDir::Name)) {
+        if (CutRecording::isCut(dir.filePath(name)))
+            found.append(dir.filePath(name));
+    }
+    return found;
+}
+
+UnfinishedRecordings::UnfinishedRecordings(const QStringList &videos, QObject *parent)
+    : QThread(parent), videos(videos)
 {
     setObjectName(QStringLiteral("RecordingRepair"));
-    const QDir dir(folder);
-    for (const QString &name : dir.entryList({QStringLiteral("*.avi")}, QDir::Files | QDir::CaseSensitive, QDir::Name))
-        videos.append(dir.filePath(name));
 }
 
 UnfinishedRecordings::~UnfinishedRecordings()

@@ -12,9 +12,12 @@ class UnfinishedRecordings : public QThread
     Q_OBJECT
 
 public:
-    // The folder's videos as they are now: files that appear later are
-    // recordings of this run.
-    explicit UnfinishedRecordings(const QString &folder, QObject *parent = nullptr);
+    // The folder's videos that were left unfinished, as they are now: files
+    // that appear later are recordings of this run. Quick: the RIFF headers
+    // tell them.
+    static QStringList in(const QString &folder);
+
+    explicit UnfinishedRecordings(const QStringList &videos, QObject *parent = nullptr);
     // A copy under way is given up, its original kept as it was.
     ~UnfinishedRecordings() override;
 

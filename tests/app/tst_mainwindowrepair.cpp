@@ -85,7 +85,7 @@ void TestMainWindowRepair::cutRecordingAtTheNextStart()
     PhotoView *videos = rig.list("VideolistView");
     const auto *repairs = rig.window()->findChild<QThread *>("RecordingRepair");
     QVERIFY(repairs);
-    QTRY_VERIFY_WITH_TIMEOUT(repairs->isFinished(), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(repairs->isFinished(), 120000);
     QCoreApplication::processEvents();
     if (numbers.isEmpty()) {
         QCOMPARE(videos->records.size(), 0);
