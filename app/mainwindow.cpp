@@ -14,11 +14,13 @@
 #include "magnification.h"
 #include "maglineedit.h"
 #include "mytimer.h"
+#include "photorecord.h"
 #include "picturereader.h"
 #include "pictureresolution.h"
 #include "processingthread.h"
-#include "thumbnail.h"
 #include "recordingstatus.h"
+#include "thumbnail.h"
+#include "unfinishedrecordings.h"
 #include "waitcursor.h"
 
 #include <QActionGroup>
@@ -96,6 +98,7 @@ MainWindow::MainWindow(QWidget *parent)
     initWidgets();
     ui->PhotolistView->loadList();
     ui->VideolistView->loadList();
+    listUnfinishedRecordings();
     createConnections();
     initStatusBar();
     reportListWrites();
@@ -116,6 +119,28 @@ MainWindow::~MainWindow()
     delete cameraTimer;
     noDeviceLabel.reset();
     disconnectCamera();
+}
+
+// A recording that a crash cut off is finished and listed as if it had
+// ended there; copying a long one takes a while, so the window goes on.
+void MainWindow::listUnfinishedRecordings()
+{
+    const QStringList cut = UnfinishedRecordings::in(GlobalSettings::instance()->videoDir);
+    if (cut.isEmpty())
+        return;
+    auto *unfinished = new UnfinishedRecordings(cut, this);
+    connect(unfinished, &UnfinishedRecordings::recordingFinished, this, [this](const QString &path) {
+        // Listed already when its writer failed at the very end.
+        const QList<PhotoRecord *> &listed = ui->VideolistView->records;
+        if (std::none_of(listed.begin(), listed.end(),
+                         [&path](const PhotoRecord *record) { return record->filePath == path; })) {
+            const WaitCursor cursor;
+            ui->VideolistView->addFile(path);
+        }
+    });
+    // Not idle: a busy machine would starve the copy, and the window's
+    // close waits for it to see that it is to stop.
+    unfinished->start(QThread::LowestPriority);
 }
 
 void MainWindow::initWidgets()

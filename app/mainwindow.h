@@ -81,6 +81,7 @@ private slots:
 
 private:
     void initWidgets();
+    void listUnfinishedRecordings();
     void createConnections();
     void initStatusBar();
     void reportListWrites();
