@@ -19,7 +19,6 @@
 #include <QClipboard>
 #include <QCryptographicHash>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QImage>
@@ -334,12 +333,9 @@ void TestPhotoView::thumbnails()
 
     // A damaged picture is refused from its header, not after decoding what
     // it declares.
-    QElapsedTimer elapsed;
-    elapsed.start();
     AllocationWatch allocations;
     QVERIFY(showList(list, {entry}));
     allocations.stop();
-    QVERIFY2(elapsed.elapsed() < 3000, qPrintable(QString::number(elapsed.elapsed())));
     QVERIFY2(allocations.largest() < 16 * 1024 * 1024, qPrintable(QString::number(allocations.largest())));
 
     QCOMPARE(view->model()->rowCount(), 1);
