@@ -137,6 +137,18 @@ ModalAnswerer::Step answerEveryMessageBox(QMessageBox::StandardButton answer, QS
     };
 }
 
+// Chooses the folder in the folder dialog of "Save All": an empty name
+// chooses the folder shown.
+ModalAnswerer::Step chooseFolder(const QString &folder)
+{
+    return ModalAnswerer::on<QFileDialog>([folder](QFileDialog *dialog) {
+        dialog->setDirectory(folder);
+        if (auto *name = dialog->findChild<QLineEdit *>())
+            name->clear();
+        static_cast<QDialog *>(dialog)->accept();
+    });
+}
+
 } // namespace
 
 class TestPhotoView : public QObject
@@ -1070,12 +1082,7 @@ void TestPhotoView::saveAllPutsNothingWhereItMustNot()
         const UrlRecorder desktop;
         ModalAnswerer answerer({
             ModalAnswerer::chooseInMenu("Save All"),
-            ModalAnswerer::on<QFileDialog>([&](QFileDialog *dialog) {
-                dialog->setDirectory(media("out"));
-                if (auto *line = dialog->findChild<QLineEdit *>())
-                    line->clear();
-                static_cast<QDialog *>(dialog)->accept();
-            }),
+            chooseFolder(media("out")),
             ModalAnswerer::on<QMessageBox>([&](QMessageBox *box) {
                 questions.append(box->text());
                 if (sincePlanned)
@@ -1351,12 +1358,7 @@ void TestPhotoView::unsavedReportFitsTheScreen()
         const FileSizeLimit fullDisk(100);
         ModalAnswerer answerer({
             ModalAnswerer::chooseInMenu("Save All"),
-            ModalAnswerer::on<QFileDialog>([&](QFileDialog *dialog) {
-                dialog->setDirectory(out);
-                if (auto *name = dialog->findChild<QLineEdit *>())
-                    name->clear();
-                static_cast<QDialog *>(dialog)->accept();
-            }),
+            chooseFolder(out),
             // Looked at as it first shows, then with its details shown.
             ModalAnswerer::on<QMessageBox>([&](QMessageBox *box) {
                 if (shown.isNull()) {
