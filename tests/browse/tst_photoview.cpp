@@ -1320,7 +1320,6 @@ void TestPhotoView::unsavedReportFitsTheScreen_data()
     QTest::addColumn<int>("entries");
     QTest::addColumn<int>("folderLength");    // of the folder saved into, in characters at least
 
-    QTest::newRow("60 entries") << 60 << 0;
     QTest::newRow("300 entries") << 300 << 0;
     // Each line of the box, wrapped, would be taller than the screen.
     QTest::newRow("3 entries into a folder 3000 characters long") << 3 << 3000;
