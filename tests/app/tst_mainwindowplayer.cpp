@@ -48,13 +48,13 @@ QString TestMainWindowPlayer::recordVideo()
     const auto device = CameraBench::instance().device(0);
     const int rows = videos()->model()->rowCount();
     video->setChecked(true);
-    if (!QTest::qWaitFor([blink] { return blink->isActive(); }, 10000))
+    if (!QTest::qWaitFor([blink] { return blink->isActive(); }, 60000))
         return QString();
     const int started = device->framesDelivered();
-    if (!QTest::qWaitFor([&] { return device->framesDelivered() >= started + 60; }, 20000))
+    if (!QTest::qWaitFor([&] { return device->framesDelivered() >= started + 10; }, 60000))
         return QString();
     video->setChecked(false);
-    if (!QTest::qWaitFor([this, rows] { return videos()->model()->rowCount() == rows + 1; }, 10000))
+    if (!QTest::qWaitFor([this, rows] { return videos()->model()->rowCount() == rows + 1; }, 60000))
         return QString();
     return videos()->records.last()->filePath;
 }

@@ -381,10 +381,19 @@ void TestPlayer::playAfterTheEndStartsAgain()
             QTest::mouseClick(controlButton(1), Qt::LeftButton);
         else if (before == "drag")
             emit slider()->sliderMoved(1);
+        // Where it starts to play, read as it starts: a busy machine may
+        // take it on to the end before the test looks again.
+        qint64 startedAt = -1;
+        const QMetaObject::Connection started =
+            connect(media(), &QMediaPlayer::stateChanged, this, [&](QMediaPlayer::State state) {
+                if (state == QMediaPlayer::PlayingState && startedAt < 0)
+                    startedAt = media()->position();
+            });
         QTest::mouseClick(controlButton(2), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(startedAt >= 0, playTimeout);
+        disconnect(started);
+        QVERIFY2(qAbs(startedAt - from) <= 100, qPrintable(QString::number(startedAt)));
         QTRY_VERIFY_WITH_TIMEOUT(media()->position() > from + 300, playTimeout);
-        QVERIFY2(media()->position() < 2000, qPrintable(QString::number(media()->position())));
-        QCOMPARE(media()->state(), QMediaPlayer::PlayingState);
         QCOMPARE(media()->error(), QMediaPlayer::NoError);
         QTRY_COMPARE_WITH_TIMEOUT(player->windowTitle(), video25, playTimeout);
     }
