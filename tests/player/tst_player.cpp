@@ -1,3 +1,4 @@
+#include "keptframesurface.h"
 #include "modalanswerer.h"
 #include "player.h"
 #include "playercontrols.h"
@@ -6,7 +7,6 @@
 #include "videowidget.h"
 
 #include <QAbstractItemView>
-#include <QAbstractVideoSurface>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -21,6 +21,7 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -96,6 +97,11 @@ private:
     // The number of the frame the video widget shows, as the user sees it;
     // 0 for a black picture.
     int shownFrame() const;
+    // The frame shown once it is one the test wants, or the last one shown
+    // when none came. Looked at as the back end presents each, not all the
+    // while: a look holds the window's thread, and a frame that the back end
+    // cannot hand over to it in time is lost.
+    int waitForShownFrame(const std::function<bool(int)> &wanted) const;
 
     QTemporaryDir folder;
     QString video25;   // 2.5 s: 75 frames at 30 per second
@@ -135,6 +141,23 @@ int TestPlayer::shownFrame() const
     picture.moveCenter(video()->rect().center());
     const QImage shown = video()->grab(picture).toImage();
     return frameNumber(shown.scaled(640, 480, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+}
+
+int TestPlayer::waitForShownFrame(const std::function<bool(int)> &wanted) const
+{
+    const QSignalSpy presented(video()->findChild<KeptFrameSurface *>(), &KeptFrameSurface::framePresented);
+    int looked = 0;
+    int frame = shownFrame();
+    const auto shownWanted = [&] {
+        if (!wanted(frame) && presented.count() != looked) {
+            looked = presented.count();
+            frame = shownFrame();
+        }
+        return wanted(frame);
+    };
+    // The caller tells which frame it found instead.
+    static_cast<void>(QTest::qWaitFor(shownWanted, playTimeout));
+    return frame;
 }
 
 void TestPlayer::dragSlider(const QPoint &to) const
@@ -251,8 +274,9 @@ void TestPlayer::playsToTheEnd()
 
     // The last frame stays, also once the back end has stopped its output
     // (the last but a few where a loaded machine dropped the late ones).
-    QTRY_VERIFY2_WITH_TIMEOUT(shownFrame() >= 70, qPrintable(QString::number(shownFrame())), playTimeout);
-    QTRY_VERIFY_WITH_TIMEOUT(!video()->findChild<QAbstractVideoSurface *>()->isActive(), playTimeout);
+    const int last = waitForShownFrame([](int frame) { return frame >= 70; });
+    QVERIFY2(last >= 70, qPrintable(QString::number(last)));
+    QTRY_VERIFY_WITH_TIMEOUT(!video()->findChild<KeptFrameSurface *>()->isActive(), playTimeout);
     QVERIFY2(shownFrame() >= 70, qPrintable(QString::number(shownFrame())));
 }
 
@@ -499,8 +523,8 @@ void TestPlayer::handleShowsWhereThePlayerIs()
     QTRY_COMPARE_WITH_TIMEOUT(media()->mediaStatus(), QMediaPlayer::BufferedMedia, playTimeout);
     // The frame sought is shown.
     const int sought = second * framesPerSecond;
-    QTRY_VERIFY2_WITH_TIMEOUT(qAbs(shownFrame() - sought) <= 1, qPrintable(QString::number(shownFrame())),
-                              playTimeout);
+    const int shown = waitForShownFrame([sought](int frame) { return qAbs(frame - sought) <= 1; });
+    QVERIFY2(qAbs(shown - sought) <= 1, qPrintable(QString::number(shown)));
     // What the media player reports once it has settled changes none of it.
     QTest::qWait(300);
     QCOMPARE(media()->position(), qint64(second) * 1000);
@@ -522,8 +546,8 @@ void TestPlayer::seekToTheVeryEndShowsTheLastFrame()
     QCOMPARE(slider()->maximum(), 2);
 
     QTest::mouseClick(slider(), Qt::LeftButton, {}, QPoint(slider()->width() - 1, slider()->height() / 2));
-    QTRY_VERIFY2_WITH_TIMEOUT(shownFrame() >= 2 * framesPerSecond - 2, qPrintable(QString::number(shownFrame())),
-                              playTimeout);
+    const int shown = waitForShownFrame([](int frame) { return frame >= 2 * framesPerSecond - 2; });
+    QVERIFY2(shown >= 2 * framesPerSecond - 2, qPrintable(QString::number(shown)));
     // The handle and the time then tell that frame's time.
     QTRY_COMPARE_WITH_TIMEOUT(timeLabel()->text(), QStringLiteral("00:01 / 00:02"), playTimeout);
     QCOMPARE(slider()->value(), 1);
