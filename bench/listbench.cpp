@@ -2,12 +2,14 @@
 // the data folder, once with every thumbnail to be made from its photo.
 // Adding a photo to a long list, which writes the whole list file. And
 // making a thumbnail as the lists do, decoded at about its size, against
-// decoding the whole photo and then scaling it.
+// decoding the whole photo and then scaling it. And planning a Save All of
+// many photos of one name.
 
 #include "globalsettings.h"
 #include "photorecord.h"
 #include "photoview.h"
 #include "picturereader.h"
+#include "saveallplan.h"
 #include "thumbnail.h"
 
 #include <QApplication>
@@ -192,6 +194,27 @@ void BM_ThumbnailSpeedup(benchmark::State &state)
     state.counters["speedup"] = milliseconds(whole) / milliseconds(scaled);
 }
 
+// Saving a list whose photos share one name (from as many cameras or
+// cards) into one folder: each goes under a number of its own.
+void BM_PlanSaveAllOfOneName(benchmark::State &state)
+{
+    const QTemporaryDir root;
+    const QString folder = root.path() + QStringLiteral("/out");
+    QDir().mkpath(folder);
+    QStringList entries;
+    for (int n = 0; n < state.range(0); ++n) {
+        const QString card = root.path() + QStringLiteral("/%1").arg(n);
+        QDir().mkpath(card);
+        entries.append(card + QStringLiteral("/IMG_0001.jpg"));
+        writeFile(entries.last(), QByteArray::number(n));
+    }
+    for (auto _ : state) {
+        const SaveAllPlan plan(entries, folder);
+        benchmark::DoNotOptimize(plan.entries().size());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 } // namespace
 
 BENCHMARK(BM_LoadListWithThumbnails)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
@@ -199,6 +222,7 @@ BENCHMARK(BM_LoadListMakingThumbnails)->Arg(1000)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_AddToLongList)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 BENCHMARK(BM_ThumbnailSpeedup)->Args({1280, 1024})->Args({2592, 1944})->Unit(benchmark::kMillisecond)
     ->UseManualTime()->Iterations(5);
+BENCHMARK(BM_PlanSaveAllOfOneName)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 int main(int argc, char **argv)
 {

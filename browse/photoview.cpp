@@ -11,6 +11,7 @@
 #include "saveallplan.h"
 #include "thumbnail.h"
 #include "thumbnailiconengine.h"
+#include "unsavedreport.h"
 #include "waitcursor.h"
 #include "wholefile.h"
 
@@ -399,7 +400,7 @@ void PhotoView::saveEntryAs(const QString &source)
 
     QString error;
     if (!exportEntry(source, target, &error))
-        reportUnsaved(saveAsAction->text(), {unsavedEntry(source, target, error)});
+        UnsavedReport(saveAsAction->text(), {unsavedEntry(source, target, error)}, this).exec();
 }
 
 bool PhotoView::exportEntry(const QString &source, const QString &target, QString *error) const
@@ -422,13 +423,6 @@ bool PhotoView::exportEntry(const QString &source, const QString &target, QStrin
 QString PhotoView::unsavedEntry(const QString &source, const QString &target, const QString &error)
 {
     return tr("%1 to %2: %3").arg(QFileInfo(source).fileName(), QDir::toNativeSeparators(target), error);
-}
-
-void PhotoView::reportUnsaved(const QString &title, const QStringList &entries)
-{
-    QMessageBox::warning(this, title,
-                         tr("These entries could not be saved:\n%1").arg(entries.join(QLatin1Char('\n'))),
-                         QMessageBox::Ok);
 }
 
 void PhotoView::copyEntry(const QString &path)
@@ -549,6 +543,6 @@ void PhotoView::saveAllEntries()
         unsaved = carryOut(plan, replace);
     }
     if (!unsaved.isEmpty())
-        reportUnsaved(saveAllAction->text(), unsaved);
+        UnsavedReport(saveAllAction->text(), unsaved, this).exec();
     QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
 }

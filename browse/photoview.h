@@ -77,7 +77,6 @@ private:
     // format; false, with the reason, when it could not be made.
     bool exportEntry(const QString &source, const QString &target, QString *error) const;
     static QString unsavedEntry(const QString &source, const QString &target, const QString &error);
-    void reportUnsaved(const QString &title, const QStringList &entries);
     void copyEntry(const QString &path);
     // Asks before any file goes, saying how many; true when none goes.
     bool confirmDeletion(const QString &command, const QStringList &entries);

@@ -410,7 +410,10 @@ void TestMainWindowCamera::listsThatCannotBeWritten()
         QVERIFY(QDir().mkpath(dataDir + "/" + blocked + ".db"));
     }
     // Frames keep arriving, unshown, until the window closes.
-    QThread::msleep(200);
+    const auto device = CameraBench::instance().device(0);
+    const int delivered = device->framesDelivered();
+    for (int turn = 0; turn < 2000 && device->framesDelivered() < delivered + 3; ++turn)
+        QThread::msleep(10);
 
     QStringList texts;
     QStringList titles;

@@ -768,7 +768,8 @@ void TestMainWindowCapture::closeStopsRecording()
     QTimer *blink = rig->timer("iconTimer");
     rig->action("actionVideo")->setChecked(true);
     QTRY_VERIFY_WITH_TIMEOUT(blink->isActive(), 10000);
-    QTest::qWait(300);
+    const int shown = shownFrame(*rig);
+    QTRY_VERIFY_WITH_TIMEOUT(shownFrame(*rig) >= shown + 2, 10000);
     QSignalSpy stops(rig->window(), &MainWindow::stopCapture);
     QVERIFY(rig->window()->close());
     QCOMPARE(stops.count(), 1);

@@ -122,10 +122,11 @@ void TestFrameQueue::emptyFramesAreIgnored()
     FrameQueue queue(2);
     for (int n = 0; n < queued; ++n)
         queue.push(numbered(n));
-    QElapsedTimer timer;
-    timer.start();
-    queue.push(cv::Mat());
-    QVERIFY(timer.elapsed() < 1000);
+    // Nothing takes from the queue: a push that waited for room would
+    // never return.
+    std::unique_ptr<QThread> pusher(QThread::create([&queue] { queue.push(cv::Mat()); }));
+    pusher->start();
+    QVERIFY(pusher->wait(20000));
     QCOMPARE(queue.size(), queued);
 }
 

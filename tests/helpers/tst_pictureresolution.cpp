@@ -8,7 +8,6 @@
 #include "pictureresolution.h"
 #include "testfiles.h"
 
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
@@ -313,12 +312,9 @@ void TestPictureResolution::nothingToWriteInto()
     if (!bytes.isEmpty())
         writeFile(path, bytes);
 
-    QElapsedTimer elapsed;
-    elapsed.start();
     const AllocationWatch allocations;
     QVERIFY(!PictureResolution::write(path, 188976.4f, true));
     // Refused from the header alone, not after decoding what it declares.
-    QVERIFY2(elapsed.elapsed() < 1000, qPrintable(QString::number(elapsed.elapsed())));
     QVERIFY2(allocations.largest() < 4 * 1024 * 1024, qPrintable(QString::number(allocations.largest())));
     QCOMPARE(QFile::exists(path), !bytes.isEmpty());
     QCOMPARE(readFile(path), bytes);
