@@ -21,9 +21,9 @@ packages=(
   # ImageMagick's identify reads the photos' resolution back in the capture
   # tests, and its import takes screenshots.
   imagemagick
-  # Only for looking at the real program as its user does, under an X server
-  # without a screen (xvfb-run needs xauth); the tests run on Qt's offscreen
-  # platform.
+  # For looking at the real program as its user does, under an X server
+  # without a screen (xvfb-run needs xauth), and for the one test that ends
+  # the X server under it; the other tests run on Qt's offscreen platform.
   xvfb xauth
 )
 
