@@ -27,21 +27,22 @@ constexpr int unitAt = 7;
 // A JPEG's coefficients are 2 bytes each, 64 to a block.
 constexpr qint64 blockBytes = 2 * 64;
 
-// What the decoder spends on a block of a scan, and on a block it decodes
-// anew after a restart, in nanoseconds. Measured here (libjpeg-turbo 2.1,
-// scans without data over frames of 2000 x 2000 and 4000 x 4000, the least
-// of several runs on a loaded machine): Huffman coding 3 ns a block in a
-// sequential scan, 6 to 10 in a progressive one; with a restart interval
-// of 1, 12 to 22 where the restart markers are missing and 270 to 390 where
-// they are there, each block then decoded in full from no data. Arithmetic
-// coding 8 to 68 ns a block, the most in sequential scans and in DC scans
-// conditioned to large differences; with a restart interval of 1, 44 to 114.
+// What the decoder spends on a block of a scan, and on each block of a unit
+// it starts anew after a restart, in nanoseconds, as measured here
+// (libjpeg-turbo 2.1, scans without data over frames of 2000 x 2000 and
+// 4000 x 4000, on a loaded machine), with a little room. Huffman coding:
+// 4 to 10 a block; with a restart after every unit 12 to 22 in progressive
+// scans, and 270 to 390 in sequential ones, each unit after a restart then
+// decoded in full from no data. Arithmetic coding: 8 to 68 a block, the
+// most in DC scans and sequential ones; with a restart after every unit 22
+// to 114, its statistics set anew each time.
 struct BlockCost
 {
     qint64 block;
     qint64 restarted;
 };
-constexpr BlockCost huffmanCost{10, 400};
+constexpr BlockCost huffmanSequentialCost{10, 400};
+constexpr BlockCost huffmanProgressiveCost{10, 15};
 constexpr BlockCost arithmeticCost{70, 70};
 
 bool isFrame(int code)
@@ -121,7 +122,7 @@ class Frame
 public:
     Frame(int code, const QByteArray &data)
         : progressive(isProgressive(code))
-        , cost(isArithmetic(code) ? arithmeticCost : huffmanCost)
+        , cost(isArithmetic(code) ? arithmeticCost : progressive ? huffmanProgressiveCost : huffmanSequentialCost)
     {
         if (data.size() < 6)
             return;

@@ -7,6 +7,7 @@
 #include <QPixelFormat>
 
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -70,8 +71,8 @@ void PictureReader::inspect(QIODevice *device)
         return;
     detectedFormat = kind->format;
     declaredSize = reader.size();
-    if (structure.heightToldNegative && declaredSize.width() > 0 && declaredSize.height() < 0)
-        declaredSize.setHeight(-declaredSize.height());
+    if (structure.heightToldNegative && declaredSize.height() < 0)
+        declaredSize.setHeight(int(qMin<qint64>(-qint64(declaredSize.height()), std::numeric_limits<int>::max())));
     // A damaged header may leave a decoder telling a format that is none,
     // or no value of the type at all: taken as a number, never loaded as one.
     const QImage::Format told = reader.imageFormat();

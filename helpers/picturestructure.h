@@ -25,7 +25,8 @@ struct PictureStructure
     // the header holds it, below zero, and decodes the picture upright.
     bool heightToldNegative = false;
     // What the decoder holds beside the decoded picture until it is done:
-    // the coefficients of a JPEG read in several scans.
+    // the coefficients of a JPEG read in several scans, what a TIFF's coding
+    // unpacks a strip to.
     qint64 decoderBytes = 0;
 };
 
@@ -44,10 +45,11 @@ constexpr int mostJpegMarkers = 4000;
 // a real progressive picture of the largest size read here takes some
 // 70 ms of it, and this much is about the most any picture needs.
 constexpr qint64 mostJpegScanNanoseconds = 500'000'000;
-// The decoder keeps every comment, and the EXIF and ICC segments, several
-// times over as the picture's text and profile: a camera or editor writes
-// some hundred kilobytes of them at most.
-constexpr qint64 largestKeptJpegBytes = 4 * 1024 * 1024;
+// The decoder keeps every comment, EXIF or XMP and ICC segment whole, and
+// the comments again twice over as the picture's text in UTF-16: a camera
+// or editor writes a few megabytes of them at most, a depth map in XMP or a
+// large profile included.
+constexpr qint64 largestKeptJpegBytes = 16 * 1024 * 1024;
 
 // The dots per metre of a JFIF density in dots per inch (unit 1) or per
 // centimetre (unit 2), to the nearest as it is: 96 dpi are 3780, where Qt's
