@@ -43,7 +43,8 @@ constexpr int mostJpegMarkers = 4000;
 // The decoder goes through every block of a scan's components for every
 // scan, data or not, at a cost that its coding and restart interval decide;
 // a real progressive picture of the largest size read here takes some
-// 70 ms of it, and this much is about the most any picture needs.
+// 70 ms of it in Huffman coding, and this much is about what it takes in
+// arithmetic coding.
 constexpr qint64 mostJpegScanNanoseconds = 500'000'000;
 // The decoder keeps every comment, EXIF or XMP and ICC segment whole, and
 // the comments again twice over as the picture's text in UTF-16: a camera
