@@ -3,8 +3,6 @@
 #include <QByteArray>
 #include <QIODevice>
 
-#include <algorithm>
-#include <iterator>
 #include <utility>
 
 namespace {
@@ -14,11 +12,6 @@ constexpr int fileHeader = 14;
 // The information header from Windows 3 on holds the pixels per metre.
 constexpr int windowsHeader = 40;
 constexpr int pixelsPerMetreAt = fileHeader + 24;
-// The decoder reads the height in 32 bits from the headers of these sizes,
-// in 16 from any other.
-constexpr int headersOf32Bits[] = {windowsHeader, 64, 108, 124};
-constexpr int heightAt = fileHeader + 8;
-constexpr int oldHeightAt = fileHeader + 6;
 
 qint32 littleEndian32(const QByteArray &bytes, int at)
 {
@@ -26,18 +19,6 @@ qint32 littleEndian32(const QByteArray &bytes, int at)
     for (int n = 3; n >= 0; --n)
         value = value << 8 | quint8(bytes.at(at + n));
     return qint32(value);
-}
-
-qint32 heightOf(const QByteArray &header)
-{
-    const qint32 size = littleEndian32(header, fileHeader);
-    const bool wide = std::find(std::begin(headersOf32Bits), std::end(headersOf32Bits), size)
-                      != std::end(headersOf32Bits);
-    if (wide)
-        return header.size() >= heightAt + 4 ? littleEndian32(header, heightAt) : 0;
-    return header.size() >= oldHeightAt + 2
-               ? qint16(quint8(header.at(oldHeightAt)) | quint8(header.at(oldHeightAt + 1)) << 8)
-               : 0;
 }
 
 } // namespace
@@ -53,7 +34,6 @@ PictureStructure PictureStructures::bmp(QIODevice &device)
         return {};
     PictureStructure found;
     found.sound = true;
-    found.heightToldNegative = heightOf(header) < 0;
     if (header.size() == pixelsPerMetreAt + 8 && littleEndian32(header, fileHeader) >= windowsHeader) {
         for (auto [at, axis] : {std::pair(pixelsPerMetreAt, &found.dotsPerMetreX),
                                 std::pair(pixelsPerMetreAt + 4, &found.dotsPerMetreY)}) {

@@ -21,9 +21,6 @@ struct PictureStructure
     std::optional<int> dotsPerMetreY;
     // Pages after the first, which the decoder does not read.
     bool morePictures = false;
-    // A BMP stored from its top row down: its decoder tells the height as
-    // the header holds it, below zero, and decodes the picture upright.
-    bool heightToldNegative = false;
     // What the decoder holds beside the decoded picture until it is done:
     // the coefficients of a JPEG read in several scans, what a TIFF's coding
     // unpacks a strip to.

@@ -51,6 +51,8 @@ void TestPictureReader::reading_data()
     QTest::newRow("jpeg declaring 20001 x 8") << jpegDeclaring(QSize(20001, 8)) << "file" << none;
     QTest::newRow("bmp declaring 16000 x 16000") << bmpDeclaring(QSize(16000, 16000)) << "file" << none;
     QTest::newRow("bmp stored top down") << bmpTopDown() << "file" << QByteArray("bmp");
+    QTest::newRow("bmp stored top down, 2147483648 high")
+        << QByteArray(bmpTopDown()).replace(22, 4, littleEndian(0x80000000)) << "file" << none;
     QTest::newRow("jpeg segment past the end") << jpegWithFirstSegmentLength(0xFFFF) << "file" << none;
     QTest::newRow("jpeg segment shorter than its length") << jpegWithFirstSegmentLength(1) << "file"
                                                           << none;
