@@ -227,6 +227,7 @@ PictureStructure PictureStructures::jpeg(QIODevice &device)
     qint64 scanNanoseconds = 0;
     int interval = 0;
     qint64 keptBytes = 0;
+    qint64 commentBytes = 0;
     for (int markers = 0;; ++markers) {
         const int code = nextMarker(in, inScan);
         if (code < 0 || code == endOfImage) {
@@ -255,7 +256,8 @@ PictureStructure PictureStructures::jpeg(QIODevice &device)
         const int data = length - 2;
         if (isKept(code)) {
             keptBytes += data;
-            if (keptBytes > largestKeptJpegBytes)
+            commentBytes += code == comment ? data : 0;
+            if (keptBytes > largestKeptJpegBytes || commentBytes > largestTextBytes)
                 return {};
         }
         if (code == jfifSegment) {

@@ -31,7 +31,7 @@ namespace PictureStructures {
 
 // The most bytes a decoded picture may take, with what its decoder holds
 // beside it, and so a TIFF's tiles or strips, which the decoder holds whole;
-// what a PNG's text chunks may unpack to.
+// what a PNG's text chunks may unpack to, and a JPEG's comments hold.
 constexpr qint64 largestDecodedBytes = 400'000'000;
 constexpr qint64 largestTextBytes = 4 * 1024 * 1024;
 // More markers than any camera or editor writes; the decoder keeps some of
@@ -43,10 +43,11 @@ constexpr int mostJpegMarkers = 4000;
 // 70 ms of it in Huffman coding, and this much is about what it takes in
 // arithmetic coding.
 constexpr qint64 mostJpegScanNanoseconds = 500'000'000;
-// The decoder keeps every comment, EXIF or XMP and ICC segment whole, and
-// the comments again twice over as the picture's text in UTF-16: a camera
-// or editor writes a few megabytes of them at most, a depth map in XMP or a
-// large profile included.
+// The decoder keeps every comment, EXIF or XMP and ICC segment whole: a
+// camera or editor writes a few megabytes of them at most, a depth map in
+// XMP or a large profile included. The comments it also makes the picture's
+// text of, twice over in UTF-16 and at some 100 ns a byte: they count as a
+// PNG's text does.
 constexpr qint64 largestKeptJpegBytes = 16 * 1024 * 1024;
 
 // The dots per metre of a JFIF density in dots per inch (unit 1) or per

@@ -103,6 +103,8 @@ void TestPictureReader::reading_data()
         QTest::newRow(qPrintable(QString("jpeg, 300 %1 of 64 KB").arg(name)))
             << jpegStart + repeated(jpegSegment(quint8(code), full), 300) + jpegRest << "file" << none;
     }
+    QTest::newRow("jpeg, 100 comments of 64 KB") << jpegStart + repeated(jpegSegment(0xFE, full), 100) + jpegRest
+                                                 << "file" << none;
     QTest::newRow("jpeg, 300 APP3 segments of 64 KB")
         << jpegStart + repeated(jpegSegment(0xE3, full), 300) + jpegRest << "file" << QByteArray("jpeg");
 
