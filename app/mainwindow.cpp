@@ -21,6 +21,7 @@
 #include "recordingstatus.h"
 #include "thumbnail.h"
 #include "unfinishedrecordings.h"
+#include "videopicture.h"
 #include "waitcursor.h"
 
 #include <QActionGroup>
@@ -707,7 +708,7 @@ void MainWindow::doCaptureVideo(bool on)
         return;
     }
     const QString base = GlobalSettings::instance()->usableVideoDir() + "/" + captureName();
-    saveImageFile(shown, base + ".jpg");
+    saveImageFile(shown, videoPicturePath(base + videoFileSuffix));
     videoRequested = true;
     videoOpening = base + videoFileSuffix;
     emit startCapture(videoOpening);

@@ -1,4 +1,5 @@
 #include "globalsettings.h"
+#include "homeguard.h"
 #include "itemimage.h"
 #include "magnification.h"
 #include "filesizelimit.h"
@@ -99,6 +100,7 @@ private:
 
 void TestPreviewPaging::initTestCase()
 {
+    requireTemporaryHome();
     setApplicationNames();
     SceneRig::useProgramFont();
 }

@@ -2,6 +2,7 @@
 #include "drawingstylefile.h"
 #include "drawingstyles.h"
 #include "globalsettings.h"
+#include "homeguard.h"
 #include "magnification.h"
 #include "measureline.h"
 #include "penstyleaction.h"
@@ -105,6 +106,7 @@ private:
 
 void TestPreviewWindow::initTestCase()
 {
+    requireTemporaryHome();
     setApplicationNames();
     SceneRig::useProgramFont();
 }

@@ -1,4 +1,5 @@
 #include "globalsettings.h"
+#include "homeguard.h"
 #include "mainwindow.h"
 #include "startup.h"
 #include "sysfsfixture.h"
@@ -140,6 +141,7 @@ void TestStartup::startLanguage()
 
 int main(int argc, char *argv[])
 {
+    requireTemporaryHome();
     prepareApplication();
     QApplication app(argc, argv);
     TestStartup test;

@@ -1,4 +1,5 @@
 #include "globalsettings.h"
+#include "homeguard.h"
 #include "testfiles.h"
 
 #include <QCoreApplication>
@@ -64,6 +65,7 @@ private slots:
 
 void TestGlobalSettings::initTestCase()
 {
+    requireTemporaryHome();
     setApplicationNames();
     // Never the user's own store: the test runs only in private folders.
     QVERIFY(qEnvironmentVariableIsSet("XDG_CONFIG_HOME"));
