@@ -15,6 +15,7 @@
 #include "picturereader.h"
 #include "pictureresolution.h"
 #include "processingthread.h"
+#include "programfiles.h"
 #include "waitcursor.h"
 
 #include <QActionGroup>
@@ -57,11 +58,6 @@ QString productName()
 {
     const QString &branded = GlobalSettings::instance()->appName;
     return branded.isEmpty() ? QStringLiteral("Vevovad Rede") : branded;
-}
-
-QString programFolder()
-{
-    return QCoreApplication::applicationDirPath() + "/";
 }
 
 QString sizeText(int width, int height)
@@ -807,7 +803,7 @@ void MainWindow::initLanguageMenu(bool, QTranslator *handedOver)
     bool matched = false;
     for (QAction *action : ui->menuLanguage->actions()) {
         action->setCheckable(true);
-        if (probe.load(programFolder() + action->statusTip() + ".qm")) {
+        if (probe.load(programTranslation(action->statusTip() + ".qm"))) {
             action->setEnabled(true);
             action->setVisible(true);
             if (action->statusTip() == settings->language) {
@@ -833,7 +829,7 @@ void MainWindow::doLang(QAction *action)
 {
     GlobalSettings *settings = GlobalSettings::instance();
     // A failed load leaves the translator empty, so the built-in texts show.
-    if (translator && translator->load(programFolder() + action->statusTip())) {
+    if (translator && translator->load(programTranslation(action->statusTip()))) {
         QCoreApplication::removeTranslator(translator);
         QCoreApplication::installTranslator(translator);
         settings->language = action->statusTip();
@@ -891,7 +887,7 @@ void MainWindow::doManual()
 {
     // From a local path, since an absolute path already begins with the slash
     // that a "file:///" prefix would double.
-    QDesktopServices::openUrl(QUrl::fromLocalFile(programFolder() + "Manual.pdf"));
+    QDesktopServices::openUrl(QUrl::fromLocalFile(programFile("Manual.pdf")));
 }
 
 void MainWindow::about()
