@@ -1,4 +1,3 @@
-#include "mainwindow.h"
 #include "startup.h"
 
 #include <QApplication>
@@ -7,6 +6,5 @@ int main(int argc, char *argv[])
 {
     prepareApplication();
     QApplication app(argc, argv);
-    const std::unique_ptr<MainWindow> window = startProgram();
-    return app.exec();
+    return runProgram();
 }

@@ -1,6 +1,8 @@
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
+#include "beforeexit.h"
+#include "camerainuse.h"
 #include "cameramodel.h"
 #include "capturethread.h"
 #include "controller.h"
@@ -12,10 +14,14 @@
 #include "magnification.h"
 #include "maglineedit.h"
 #include "mytimer.h"
+#include "photorecord.h"
 #include "picturereader.h"
 #include "pictureresolution.h"
 #include "processingthread.h"
 #include "programfiles.h"
+#include "recordingstatus.h"
+#include "thumbnail.h"
+#include "unfinishedrecordings.h"
 #include "waitcursor.h"
 
 #include <QActionGroup>
@@ -40,6 +46,7 @@
 #include <QTranslator>
 #include <QUrl>
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -53,11 +60,9 @@ constexpr int messageMs = 5000;
 const char *const videoIcon = ":/new/res/32/video-camera.png";
 const char *const videoBlinkIcon = ":/new/res/32/video-camera1.png";
 
-// The branding file may rename the program; without one it keeps its own name.
 QString productName()
 {
-    const QString &branded = GlobalSettings::instance()->appName;
-    return branded.isEmpty() ? QStringLiteral("Vevovad Rede") : branded;
+    return GlobalSettings::instance()->productName();
 }
 
 QString sizeText(int width, int height)
@@ -89,8 +94,10 @@ MainWindow::MainWindow(QWidget *parent)
     initWidgets();
     ui->PhotolistView->loadList();
     ui->VideolistView->loadList();
+    listUnfinishedRecordings();
     createConnections();
     initStatusBar();
+    reportListWrites();
 
     connect(cameraTimer, &QTimer::timeout, this, &MainWindow::doCameraTimer);
     if (!controller)
@@ -100,6 +107,7 @@ MainWindow::MainWindow(QWidget *parent)
 
 MainWindow::~MainWindow()
 {
+    beforeExit.reset();
     // The field loses its focus when the base class hides the window, and by
     // then this is no MainWindow any more.
     disconnect(magEdit, &MagLineEdit::focussed, this, &MainWindow::doMagnificationClicked);
@@ -107,6 +115,28 @@ MainWindow::~MainWindow()
     delete cameraTimer;
     noDeviceLabel.reset();
     disconnectCamera();
+}
+
+// A recording that a crash cut off is finished and listed as if it had
+// ended there; copying a long one takes a while, so the window goes on.
+void MainWindow::listUnfinishedRecordings()
+{
+    const QStringList cut = UnfinishedRecordings::in(GlobalSettings::instance()->videoDir);
+    if (cut.isEmpty())
+        return;
+    auto *unfinished = new UnfinishedRecordings(cut, this);
+    connect(unfinished, &UnfinishedRecordings::recordingFinished, this, [this](const QString &path) {
+        // Listed already when its writer failed at the very end.
+        const QList<PhotoRecord *> &listed = ui->VideolistView->records;
+        if (std::none_of(listed.begin(), listed.end(),
+                         [&path](const PhotoRecord *record) { return record->filePath == path; })) {
+            const WaitCursor cursor;
+            ui->VideolistView->addFile(path);
+        }
+    });
+    // Not idle: a busy machine would starve the copy, and the window's
+    // close waits for it to see that it is to stop.
+    unfinished->start(QThread::LowestPriority);
 }
 
 void MainWindow::initWidgets()
@@ -223,8 +253,23 @@ void MainWindow::initStatusBar()
     statusLabel->setMinimumSize(statusLabel->sizeHint());
     statusLabel->setAlignment(Qt::AlignHCenter);
     statusBar()->addWidget(statusLabel);
+    // Beside the frame size, and covered with it while a message shows: as a
+    // permanent widget it would narrow the messages' room.
+    recordingStatus = new RecordingStatus;
+    recordingStatus->setObjectName("recordingStatus");
+    statusBar()->addWidget(recordingStatus, 1);
     statusBar()->setStyleSheet("QStatusBar::item{border:0px}");
     statusBar()->setSizeGripEnabled(false);
+}
+
+// Each change of a list is written at once; one that did not reach the disk
+// is said then, and the close warns again.
+void MainWindow::reportListWrites()
+{
+    for (PhotoView *list : {ui->PhotolistView, ui->VideolistView}) {
+        connect(list, &PhotoView::listWriteFailed, this,
+                [this](const QString &reason) { statusBar()->showMessage(reason, messageMs); });
+    }
 }
 
 void MainWindow::resizeEvent(QResizeEvent *event)
@@ -380,9 +425,13 @@ void MainWindow::showNoDevice()
 
 void MainWindow::showNoDeviceOverlay()
 {
+    showOverlay(tr("No device detected, please connect your Microscope directly to your PC USB port!"));
+}
+
+void MainWindow::showOverlay(const QString &text)
+{
     noDeviceLabel->hide();
-    noDeviceLabel->setText(
-        tr("No device detected, please connect your Microscope directly to your PC USB port!"));
+    noDeviceLabel->setText(text);
     noDeviceLabel->adjustSize();
     const QSize labelSize = ui->frameLabel->size();
     noDeviceLabel->setParent(ui->frameLabel);
@@ -411,15 +460,23 @@ void MainWindow::startEngine(const QSize &captureSize, int vid, int pid)
     controller = std::make_unique<Controller>(deviceIndex, queueCapacity, captureSize.width(),
                                               captureSize.height(), vid, pid);
     ProcessingThread *processing = controller->processingThread();
-    if (!controller->captureThread()->isCameraOpen())
+    if (!controller->captureThread()->isCameraOpen()) {
+        tellCameraInUse();
         return;
+    }
 
     // Through the latest-frame slot: a window that falls behind then holds
-    // one frame, not every frame since.
+    // one frame, not every frame since, and the engine makes no new one for
+    // it until it has taken that one.
     connect(processing, &ProcessingThread::newFrame, latestFrame, &LatestFrame::post,
             Qt::DirectConnection);
+    processing->setLiveView(latestFrame);
     connect(processing, &ProcessingThread::captureStatus, this, &MainWindow::VideoCaptureStatus,
             Qt::QueuedConnection);
+    connect(processing, &ProcessingThread::recordingFailed, this,
+            &MainWindow::noteRecordingFailure, Qt::QueuedConnection);
+    connect(processing, &ProcessingThread::recordingFileMoved, this,
+            &MainWindow::noteRecordingMoved, Qt::QueuedConnection);
     connect(this, &MainWindow::startCapture, processing, &ProcessingThread::startAvi,
             Qt::QueuedConnection);
     connect(this, &MainWindow::stopCapture, processing, &ProcessingThread::stopAvi,
@@ -436,7 +493,33 @@ void MainWindow::startEngine(const QSize &captureSize, int vid, int pid)
     updateCaptureSize();
 
     controller->start();
+    stopEngineAtExit();
     watchFrames();
+}
+
+void MainWindow::stopEngineAtExit()
+{
+    if (!beforeExit)
+        beforeExit = std::make_unique<BeforeExit>([this] {
+            exiting = true;
+            stopEngine();
+        });
+    // Again once the first frame is shown: the camera's first reads make
+    // what they make once, and that must outlast the engine.
+    auto firstFrame = std::make_shared<QMetaObject::Connection>();
+    *firstFrame = connect(latestFrame, &LatestFrame::frameArrived, this, [this, firstFrame] {
+        disconnect(*firstFrame);
+        beforeExit->registerAgain();
+    });
+}
+
+// Rather than a grey live view. The window tries this camera no more in this
+// run, hence the new start.
+void MainWindow::tellCameraInUse()
+{
+    if (isCameraInUse(deviceIndex))
+        showOverlay(tr("The microscope is in use by another program. Close that program, then start this "
+                       "one again."));
 }
 
 void MainWindow::watchFrames()
@@ -452,6 +535,7 @@ void MainWindow::frameArrived()
         framesStalled = false;
         noDeviceLabel->setParent(nullptr);
         noDeviceLabel->hide();
+        recordingStatus->setCameraLost(false);
     }
     watchFrames();
 }
@@ -462,6 +546,7 @@ void MainWindow::framesStopped()
 {
     framesStalled = true;
     showNoDeviceOverlay();
+    recordingStatus->setCameraLost(true);
 }
 
 void MainWindow::tellNothingTaken(const QString &text)
@@ -473,6 +558,9 @@ void MainWindow::disconnectCamera()
 {
     frameWatch->stop();
     framesStalled = false;
+    recordingStatus->setCameraLost(false);
+    // No engine is left to report it.
+    videoOpening.clear();
     // The engine stops, cuts its connections and frees its threads and the
     // camera as it goes.
     controller.reset();
@@ -529,6 +617,7 @@ void MainWindow::doPreviewSize(QAction *action)
         // At once: no frame of the new size may reach the file.
         controller->processingThread()->endRecording();
         doCaptureVideo(false);
+        recordingStatus->setEndReason(tr("The recording ended: the picture size changed."));
     }
     ui->actionVideo->setChecked(false);
     if (star <= 0)
@@ -588,8 +677,11 @@ bool MainWindow::savePhoto(const QImage &image, const QString &path, int quality
 void MainWindow::doCaptureVideo(bool on)
 {
     const QImage shown = ui->frameLabel->liveFrame();
-    if (shown.isNull())
+    if (shown.isNull()) {
+        if (on)
+            refuseVideo(tr("No picture from the camera: no video started."));
         return;
+    }
     if (!on) {
         // Also before the engine has reported the start: the stop follows
         // the start to the engine, which ignores it when nothing records.
@@ -600,21 +692,48 @@ void MainWindow::doCaptureVideo(bool on)
         return;
     }
     if (framesStalled) {
-        tellNothingTaken(tr("No picture from the camera: no video started."));
-        if (!videoRequested) {
-            const QSignalBlocker blocker(ui->actionVideo);
-            ui->actionVideo->setChecked(false);
-        }
+        refuseVideo(tr("No picture from the camera: no video started."));
+        return;
+    }
+    // The engine opens the file asked for with its next frame; a start
+    // before then would take its place, and the first one's thumbnail would
+    // stand alone.
+    if (!videoOpening.isEmpty()) {
+        refuseVideo(tr("The previous video is still being written: no video started."));
         return;
     }
     const QString base = GlobalSettings::instance()->usableVideoDir() + "/" + captureName();
     saveImageFile(shown, base + ".jpg");
     videoRequested = true;
-    emit startCapture(base + videoFileSuffix);
+    videoOpening = base + videoFileSuffix;
+    emit startCapture(videoOpening);
+}
+
+void MainWindow::refuseVideo(const QString &reason)
+{
+    tellNothingTaken(reason);
+    // The button stays down only for a recording already asked for.
+    if (!videoRequested) {
+        const QSignalBlocker blocker(ui->actionVideo);
+        ui->actionVideo->setChecked(false);
+    }
+}
+
+// A report that names the file asked for, or the nameless end of one that
+// could not be opened, tells that the engine has taken it up.
+void MainWindow::noteRecordingReport(const QString &name, int status)
+{
+    if (name == videoOpening || name.isEmpty())
+        videoOpening.clear();
+    if (status != 0)
+        recordingStatus->recordingStarted(name);
+    else
+        recordingStatus->recordingEnded();
 }
 
 void MainWindow::VideoCaptureStatus(QString aviFilename, int Status)
 {
+    noteRecordingReport(aviFilename, Status);
     if (Status != 0) {
         iconTimer->start(blinkMs);
         connect(iconTimer, &QTimer::timeout, this, &MainWindow::doIconTimer);
@@ -633,6 +752,46 @@ void MainWindow::VideoCaptureStatus(QString aviFilename, int Status)
         const WaitCursor cursor;
         ui->VideolistView->addFile(aviFilename);
     }
+    tellRecordingTrouble();
+}
+
+// Nothing half-made is left of a recording of which nothing is kept: nor
+// the picture its list entry would have shown.
+void MainWindow::noteRecordingFailure(const QString &name, const QString &reason,
+                                      const QString &keptAs)
+{
+    if (keptAs.isEmpty()) {
+        QFile::remove(Thumbnail(name).picture());
+        recordingTrouble = tr("The video %1 could not be recorded: %2.").arg(name, reason);
+    } else {
+        recordingTrouble =
+            tr("The video %1 could not be written whole: %2. What was recorded until then is kept.")
+                .arg(keptAs, reason);
+    }
+}
+
+void MainWindow::noteRecordingMoved(const QString &name, const QString &newName)
+{
+    if (newName.isEmpty()) {
+        QFile::remove(Thumbnail(name).picture());
+        recordingTrouble = tr("The video %1 was removed while it was recorded.").arg(name);
+    } else {
+        recordingTrouble =
+            tr("The video %1 was moved to %2 while it was recorded; the recording ended there.")
+                .arg(name, newName);
+    }
+}
+
+void MainWindow::tellRecordingTrouble()
+{
+    if (recordingTrouble.isEmpty())
+        return;
+    const QString text = std::exchange(recordingTrouble, QString());
+    if (exiting) {
+        qWarning().noquote() << text;
+        return;
+    }
+    QMessageBox::warning(this, QString(), text, QMessageBox::Ok);
 }
 
 void MainWindow::doIconTimer()

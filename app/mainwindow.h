@@ -8,6 +8,7 @@
 #include <QString>
 #include <memory>
 
+class BeforeExit;
 class Controller;
 class LatestFrame;
 class MagLineEdit;
@@ -16,6 +17,7 @@ class QActionGroup;
 class QLabel;
 class QTimer;
 class QTranslator;
+class RecordingStatus;
 struct CameraModel;
 
 namespace Ui {
@@ -79,32 +81,50 @@ private slots:
 
 private:
     void initWidgets();
+    void listUnfinishedRecordings();
     void createConnections();
     void initStatusBar();
+    void reportListWrites();
     void connectCamera(int width, int height);
     const CameraModel *findCameraModel(int *index, int *vid, int *pid) const;
     void showCameraSizes(const CameraModel &model);
     void showNoDevice();
     void showNoDeviceOverlay();
+    void showOverlay(const QString &text);
+    // Says so when the camera that was found but did not open is in use by
+    // another program.
+    void tellCameraInUse();
     // The live view's frames are watched for a gap of well over a frame
     // period, in which Photo and Video take nothing.
     void watchFrames();
     void frameArrived();
     void framesStopped();
     void tellNothingTaken(const QString &text);
+    void refuseVideo(const QString &reason);
+    void noteRecordingReport(const QString &name, int status);
     void startEngine(const QSize &captureSize, int vid, int pid);
     void disconnectCamera();
     void stopEngine();
+    // The engine stops, as when the window closes, also when the process
+    // ends through exit() (the display gone), before the statics its
+    // threads use are destroyed.
+    void stopEngineAtExit();
     // Asks every other window to close; false when one of them stays.
     bool closeOtherWindows();
     void clearFrameQueue();
     void updateCaptureSize();
     void applyMagnification(QImage *image);
     bool savePhoto(const QImage &image, const QString &path, int quality);
+    // A recording that could not start or be written whole, or whose file
+    // left its path: said once its end has been reported.
+    void noteRecordingFailure(const QString &name, const QString &reason, const QString &keptAs);
+    void noteRecordingMoved(const QString &name, const QString &newName);
+    void tellRecordingTrouble();
     QString askForFolder(const QString &caption, const QString &current);
 
     std::unique_ptr<Ui::MainWindow> ui;
     QLabel *statusLabel = nullptr;
+    RecordingStatus *recordingStatus = nullptr;
     QTimer *iconTimer = nullptr;
     QTimer *cameraTimer = nullptr;
     QTimer *captureTimer = nullptr;
@@ -114,6 +134,7 @@ private:
     std::unique_ptr<QLabel> hoverLabel;
     QString hoverPath;
     std::unique_ptr<Controller> controller;
+    std::unique_ptr<BeforeExit> beforeExit;
     LatestFrame *latestFrame = nullptr;
     int deviceIndex = -1;
     int queueCapacity = 0;
@@ -130,8 +151,15 @@ private:
     bool blinkOn = false;
     // A recording was asked for and no stop has been sent since.
     bool videoRequested = false;
+    // What to say of the recording whose end comes next.
+    QString recordingTrouble;
+    // The file of the recording last asked for, until the engine reports it.
+    QString videoOpening;
     // No frame came for well over a frame period (the camera is gone or stalled).
     bool framesStalled = false;
+    // The process is ending without its event loop (the display is gone):
+    // nothing may wait for the user then.
+    bool exiting = false;
 };
 
 #endif

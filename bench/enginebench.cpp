@@ -1,30 +1,48 @@
-// The recording writer's time per frame next to a bare cv::VideoWriter loop
-// on the same specimen frames; the frames a 10 s recording from a 15 fps
-// camera keeps and its file's length, on all cores, on two and on one; a
-// file past the first RIFF's 1 GB read to its last frame; and the engine's
-// peak memory while it records.
+// The processor time a recording of the camera's own pictures costs by
+// camera frame, next to a bare loop that copies the camera's bytes into an
+// AVI file with libavformat, with and without a screen, thread by thread;
+// the frames a 10 s recording from a 15 fps camera keeps and its file's
+// length, on all cores, on two and on one shared with a busy loop; the
+// writer's time per encoded frame (stamped frames, cameras without
+// Motion-JPEG) next to a bare cv::VideoWriter loop on the same specimen
+// frames; a file past the first RIFF's 1 GB read to its last frame; and the
+// engine's peak memory while it records.
 
 #include "aviwriter.h"
+#include "camerafactory.h"
 #include "controller.h"
 #include "enginerig.h"
+#include "enginetypes.h"
+#include "latestframe.h"
 #include "processingthread.h"
 #include "scriptedcamera.h"
 #include "sysfsfixture.h"
 
 #include <QCoreApplication>
+#include <QDirIterator>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <atomic>
 #include <benchmark/benchmark.h>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <opencv2/videoio.hpp>
 #include <sched.h>
 #include <set>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
 
 namespace {
 
@@ -154,6 +172,105 @@ private:
     cpu_set_t saved;
 };
 
+// A busy loop on core 0 in a process of its own, for as long as it lives.
+class BusyLoop
+{
+public:
+    BusyLoop()
+        : child(fork())
+    {
+        if (child != 0)
+            return;
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        CPU_SET(0, &set);
+        sched_setaffinity(0, sizeof(set), &set);
+        for (volatile unsigned long n = 0;; n = n + 1) {
+        }
+    }
+    ~BusyLoop()
+    {
+        if (child <= 0)
+            return;
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+    }
+    BusyLoop(const BusyLoop &) = delete;
+    BusyLoop &operator=(const BusyLoop &) = delete;
+
+private:
+    const pid_t child;
+};
+
+// Processor time by thread name, in ms, of the threads alive now.
+std::map<std::string, double> threadTimes()
+{
+    std::map<std::string, double> times;
+    const double tick = 1000.0 / sysconf(_SC_CLK_TCK);
+    QDirIterator tasks(QStringLiteral("/proc/self/task"), QDir::Dirs | QDir::NoDotAndDotDot);
+    while (tasks.hasNext()) {
+        QFile stat(tasks.next() + QStringLiteral("/stat"));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        const int open = line.indexOf('(');
+        const int close = line.lastIndexOf(')');
+        if (open < 0 || close < open)
+            continue;
+        const std::string name = line.mid(open + 1, close - open - 1).toStdString();
+        // After the name: state, then utime and stime as the 12th and 13th.
+        const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+        if (fields.size() < 13)
+            continue;
+        times[name] += (fields.at(11).toDouble() + fields.at(12).toDouble()) * tick;
+    }
+    return times;
+}
+
+double processMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto ms = [](const timeval &t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+constexpr int cameraIntervalMs = 67;
+constexpr int recordingMs = 10000;
+constexpr int warmUpMs = 4000;
+
+// The camera's pictures made before anything is measured, as a driver has
+// them ready: the frames of a free-running camera are numbered by its clock.
+void prepareCamera(const QSize &size)
+{
+    const int frames = (warmUpMs + recordingMs + 3000) / cameraIntervalMs;
+    for (int n = 0; n < frames; ++n)
+        scriptedJpeg(size, n, CameraScript::Specimen);
+}
+
+std::shared_ptr<ScriptedDevice> plugCamera(const QSize &size)
+{
+    installScriptedCameras();
+    CameraScript script;
+    script.defaultSize = size;
+    script.frameIntervalMs = cameraIntervalMs;
+    script.freeRunning = true;
+    script.picture = CameraScript::Specimen;
+    return CameraBench::instance().plug(0, script);
+}
+
+// Waits, handling the events of this thread when a screen takes frames here.
+void wait(int ms, bool events)
+{
+    if (!events) {
+        QThread::msleep(static_cast<unsigned long>(ms));
+        return;
+    }
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 struct Recorded
 {
     bool ok = false;
@@ -161,50 +278,74 @@ struct Recorded
     int kept = 0;           // of them in the file
     double recordedMs = 0;  // their time on the camera's clock
     double lengthMs = 0;    // the file's, frames over its rate
+    double fps = 0;         // the file's rate, measured before it started
+    int shown = 0;          // frames the screen took while recording
+    int cameraFrames = 0;   // the camera took while the processor time was counted
+    double processMs = 0;   // the process's processor time meanwhile
+    std::map<std::string, double> threadMs;
 };
 
 // The engine records 10 s from a free-running 15 fps camera: frames it is
-// too slow for are gone, as they are from a real one.
-Recorded recordTenSeconds(const QSize &size, const std::vector<int> &cores)
+// too slow for are gone, as they are from a real one. With a screen, this
+// thread takes every frame it can and scales it as the window's label
+// does; without, it takes none (the engine then decodes none).
+Recorded recordTenSeconds(const QSize &size, const std::vector<int> &cores, bool busy, bool screen)
 {
-    constexpr int intervalMs = 67;
+    prepareCamera(size);
     Pinning pinning(cores);
+    std::unique_ptr<BusyLoop> busyLoop(busy ? new BusyLoop : nullptr);
     SysfsFixture sysfs;
     sysfs.addUsbCamera(0, EngineRig::vid, EngineRig::pid, QStringLiteral("USB Microscope"));
-    installScriptedCameras();
-    CameraScript script;
-    script.defaultSize = size;
-    script.frameIntervalMs = intervalMs;
-    script.freeRunning = true;
-    script.picture = CameraScript::Specimen;
-    CameraBench::instance().plug(0, script);
-    scriptedFrame(size, 0, CameraScript::Specimen);
+    const std::shared_ptr<ScriptedDevice> camera = plugCamera(size);
 
+    Recorded result;
     const QString name = outputFolder().filePath(QStringLiteral("ten seconds.avi"));
     std::atomic<int> status{-1};
     {
         Controller engine(0, 5, size.width(), size.height(), EngineRig::vid, EngineRig::pid);
         ProcessingThread *processing = engine.processingThread();
+        LatestFrame view;
+        QObject::connect(processing, &ProcessingThread::newFrame, &view, &LatestFrame::post,
+                         Qt::DirectConnection);
+        processing->setLiveView(&view);
+        int shown = 0;
+        QObject::connect(&view, &LatestFrame::frameArrived, &view, [&shown](const QImage &frame) {
+            ++shown;
+            const QImage label = frame.convertToFormat(QImage::Format_RGB32)
+                                     .scaled(1024, 768, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            static_cast<void>(label);
+        });
         QObject::connect(processing, &ProcessingThread::captureStatus,
                          [&status](const QString &, int value) { status = value; });
         engine.start();
         // Past the first blocks of 16 and the start's hiccups, so that the
         // file takes the camera's rate.
-        QThread::msleep(4000);
+        wait(warmUpMs, screen);
         processing->startAvi(name);
         QElapsedTimer timer;
         timer.start();
         while (status != 1 && timer.elapsed() < 10000)
-            QThread::msleep(5);
-        QThread::msleep(10000);
+            wait(5, screen);
+        const int shownBefore = shown;
+        const int framesBefore = camera->framesDelivered();
+        const double processBefore = processMs();
+        const std::map<std::string, double> threadsBefore = threadTimes();
+        wait(recordingMs, screen);
+        const std::map<std::string, double> threadsAfter = threadTimes();
+        result.processMs = processMs() - processBefore;
+        result.cameraFrames = camera->framesDelivered() - framesBefore;
+        result.shown = shown - shownBefore;
+        for (const auto &[thread, ms] : threadsAfter) {
+            const auto before = threadsBefore.find(thread);
+            result.threadMs[thread] = ms - (before == threadsBefore.end() ? 0.0 : before->second);
+        }
         processing->stopAvi();
         while (status != 0 && timer.elapsed() < 60000)
-            QThread::msleep(5);
+            wait(5, screen);
         engine.shutDown();
     }
     removeScriptedCameras();
 
-    Recorded result;
     const AviContents avi = readAvi(name);
     QFile::remove(name);
     if (!avi.opened || avi.numbers.isEmpty() || avi.fps <= 0)
@@ -212,31 +353,148 @@ Recorded recordTenSeconds(const QSize &size, const std::vector<int> &cores)
     result.ok = true;
     result.taken = avi.numbers.last() - avi.numbers.first() + 1;
     result.kept = static_cast<int>(std::set<int>(avi.numbers.begin(), avi.numbers.end()).size());
-    result.recordedMs = result.taken * double(intervalMs);
+    result.recordedMs = result.taken * double(cameraIntervalMs);
     result.lengthMs = avi.frameCount * 1000.0 / avi.fps;
+    result.fps = avi.fps;
     return result;
+}
+
+struct AvFormatDeleter
+{
+    void operator()(AVFormatContext *context) const
+    {
+        if (context->pb)
+            avio_closep(&context->pb);
+        avformat_free_context(context);
+    }
+};
+
+// The limit: the camera's bytes read and put into an AVI file by
+// libavformat, nothing else, as a stream copy does. The processor time of
+// the whole process over 10 s, by camera frame.
+Recorded bareCopyLoop(const QSize &size)
+{
+    prepareCamera(size);
+    const std::shared_ptr<ScriptedDevice> device = plugCamera(size);
+    const QString name = outputFolder().filePath(QStringLiteral("bare copy.avi"));
+    Recorded result;
+    std::unique_ptr<cv::VideoCapture> camera = createCamera();
+    camera->open(0, cv::CAP_V4L2);
+    camera->set(cv::CAP_PROP_FRAME_WIDTH, size.width());
+    camera->set(cv::CAP_PROP_FRAME_HEIGHT, size.height());
+    camera->set(cv::CAP_PROP_FOURCC, mjpgFourcc);
+    camera->set(cv::CAP_PROP_CONVERT_RGB, 0);
+
+    AVFormatContext *raw = nullptr;
+    avformat_alloc_output_context2(&raw, nullptr, "avi", nullptr);
+    std::unique_ptr<AVFormatContext, AvFormatDeleter> context(raw);
+    AVStream *stream = avformat_new_stream(raw, nullptr);
+    stream->time_base = AVRational{cameraIntervalMs, 1000};
+    stream->codecpar->codec_type = AVMEDIA_TYPE_VIDEO;
+    stream->codecpar->codec_id = AV_CODEC_ID_MJPEG;
+    stream->codecpar->codec_tag = MKTAG('M', 'J', 'P', 'G');
+    stream->codecpar->width = size.width();
+    stream->codecpar->height = size.height();
+    if (avio_open(&raw->pb, ("file:" + name.toStdString()).c_str(), AVIO_FLAG_WRITE) < 0
+        || avformat_write_header(raw, nullptr) < 0)
+        return result;
+    AVPacket *packet = av_packet_alloc();
+    std::atomic<bool> done{false};
+    int frames = 0;
+    std::thread loop([&] {
+        cv::Mat bytes;
+        while (!done && camera->read(bytes)) {
+            const int count = static_cast<int>(bytes.total());
+            if (av_new_packet(packet, count) < 0)
+                break;
+            std::memcpy(packet->data, bytes.ptr(), size_t(count));
+            packet->stream_index = 0;
+            packet->pts = packet->dts = frames++;
+            packet->duration = 1;
+            packet->flags |= AV_PKT_FLAG_KEY;
+            av_write_frame(raw, packet);
+            av_packet_unref(packet);
+        }
+    });
+    QThread::msleep(warmUpMs / 2);
+    const int framesBefore = device->framesDelivered();
+    const double before = processMs();
+    QThread::msleep(recordingMs);
+    result.processMs = processMs() - before;
+    result.cameraFrames = device->framesDelivered() - framesBefore;
+    done = true;
+    loop.join();
+    av_write_trailer(raw);
+    av_packet_free(&packet);
+    context.reset();
+    camera.reset();
+    removeScriptedCameras();
+    QFile::remove(name);
+    result.ok = result.cameraFrames > 0;
+    return result;
+}
+
+std::string sizeText(const QSize &size)
+{
+    return std::to_string(size.width()) + "x" + std::to_string(size.height());
+}
+
+// The processor time a recording costs by camera frame, against the bare
+// copy loop's, and where it goes.
+void processorTable()
+{
+    std::printf("\nprocessor time by camera frame while recording 10 s from a 15 fps camera "
+                "(all cores)\n");
+    std::printf("%-10s %-24s %9s %8s %s\n", "size", "", "ms/frame", "x bare", "by thread [ms/frame]");
+    for (const QSize &size : sizes) {
+        const Recorded bare = bareCopyLoop(size);
+        const double bareMs = bare.ok ? bare.processMs / bare.cameraFrames : 0;
+        std::printf("%-10s %-24s %9.2f %8s\n", sizeText(size).c_str(), "bare copy loop", bareMs, "1.00");
+        for (const bool screen : {false, true}) {
+            const Recorded r = recordTenSeconds(size, {}, false, screen);
+            if (r.cameraFrames <= 0)
+                continue;
+            const double ms = r.processMs / r.cameraFrames;
+            std::string threads;
+            for (const auto &[thread, threadMs] : r.threadMs) {
+                if (threadMs / r.cameraFrames >= 0.05)
+                    threads += " " + thread + " " + QString::number(threadMs / r.cameraFrames, 'f', 2).toStdString();
+            }
+            const std::string label = screen ? "engine, screen " + std::to_string(r.shown) + " shown"
+                                             : "engine, nothing shown";
+            std::printf("%-10s %-24s %9.2f %8.2f%s\n", "", label.c_str(), ms,
+                        bareMs > 0 ? ms / bareMs : 0.0, threads.c_str());
+            std::fflush(stdout);
+        }
+    }
 }
 
 void recordingsTable()
 {
     const int cores = static_cast<int>(std::thread::hardware_concurrency());
-    const std::pair<const char *, std::vector<int>> pinnings[] = {
-        {"all cores", {}}, {"cores 0,1", {0, 1}}, {"core 0", {0}}};
-    std::printf("\n10 s recordings from a 15 fps camera (%d cores here)\n", cores);
-    std::printf("%-12s %-10s %8s %8s %9s %12s %12s %9s\n", "size", "on", "taken", "kept",
-                "kept [%]", "recorded [s]", "file [s]", "file/rec");
+    struct Placing
+    {
+        const char *label;
+        std::vector<int> cores;
+        bool busy;
+    };
+    const Placing placings[] = {
+        {"all cores", {}, false}, {"cores 0,1", {0, 1}, false}, {"core 0+busy", {0}, true}};
+    std::printf("\n10 s recordings from a 15 fps camera, the screen taking what it can "
+                "(%d cores here)\n", cores);
+    std::printf("%-10s %-12s %7s %7s %9s %12s %10s %9s %6s %7s\n", "size", "on", "taken", "kept",
+                "kept [%]", "recorded [s]", "file [s]", "file/rec", "fps", "shown");
     for (const QSize &size : sizes) {
-        for (const auto &[label, set] : pinnings) {
-            const Recorded r = recordTenSeconds(size, set);
-            const std::string sizeText =
-                std::to_string(size.width()) + "x" + std::to_string(size.height());
+        for (const Placing &placing : placings) {
+            const Recorded r = recordTenSeconds(size, placing.cores, placing.busy, true);
             if (!r.ok) {
-                std::printf("%-12s %-10s  no file\n", sizeText.c_str(), label);
+                std::printf("%-10s %-12s  no file\n", sizeText(size).c_str(), placing.label);
                 continue;
             }
-            std::printf("%-12s %-10s %8d %8d %8.1f%% %12.3f %12.3f %8.2f%%\n", sizeText.c_str(),
-                        label, r.taken, r.kept, 100.0 * r.kept / r.taken, r.recordedMs / 1000,
-                        r.lengthMs / 1000, 100.0 * r.lengthMs / r.recordedMs);
+            std::printf("%-10s %-12s %7d %7d %8.1f%% %12.3f %10.3f %8.2f%% %6.1f %7d\n",
+                        sizeText(size).c_str(), placing.label, r.taken, r.kept,
+                        100.0 * r.kept / r.taken, r.recordedMs / 1000, r.lengthMs / 1000,
+                        100.0 * r.lengthMs / r.recordedMs, r.fps, r.shown);
             std::fflush(stdout);
         }
     }
@@ -323,7 +581,9 @@ void peakMemoryWhileRecording()
     script.frameIntervalMs = 0;
     script.picture = CameraScript::Specimen;
     CameraBench::instance().plug(0, script);
-    scriptedFrame(size, 0, CameraScript::Specimen);
+    // The camera's pictures are made before, as a driver has them ready.
+    for (int n = 0; n < 2 * frames; ++n)
+        scriptedJpeg(size, n, CameraScript::Specimen);
 
     const long before = memoryKb("VmRSS");
     std::atomic<int> shown{0};
@@ -395,6 +655,7 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     const bool keepLongFile = argc > 1 && QByteArray(argv[1]) == "--keep-long-file";
     peakMemoryWhileRecording();
+    processorTable();
     registerBenchmarks();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -1,12 +1,15 @@
 // Loading the thumbnail lists at start: once with every thumbnail already in
-// the data folder, once with every thumbnail to be made from its photo. And
+// the data folder, once with every thumbnail to be made from its photo.
+// Adding a photo to a long list, which writes the whole list file. And
 // making a thumbnail as the lists do, decoded at about its size, against
-// decoding the whole photo and then scaling it.
+// decoding the whole photo and then scaling it. And planning a Save All of
+// many photos of one name.
 
 #include "globalsettings.h"
 #include "photorecord.h"
 #include "photoview.h"
 #include "picturereader.h"
+#include "saveallplan.h"
 #include "thumbnail.h"
 
 #include <QApplication>
@@ -85,6 +88,8 @@ public:
             Thumbnail(path).remove();
     }
 
+    const QStringList &photoPaths() const { return paths; }
+
 private:
     // As the list leaves it: bearing its photo's time, so it is used again.
     static void writeThumbnail(const QString &photo, const QByteArray &bytes)
@@ -131,6 +136,23 @@ void BM_LoadListMakingThumbnails(benchmark::State &state)
     loadList(state, false, QSize(1280, 1024));
 }
 
+// One more photo on a long list, its thumbnail already made: what remains is
+// the row and the list file written whole, every entry's file looked up.
+void BM_AddToLongList(benchmark::State &state)
+{
+    const int entries = int(state.range(0));
+    const ListFixture fixture(entries, QSize(640, 480), true);
+    PhotoView view;
+    view.setObjectName(QStringLiteral("PhotolistView"));
+    view.loadList();
+    const QString added = fixture.photoPaths().first();
+    for (auto _ : state)
+        view.addFile(added);
+    if (view.records.size() != entries + int(state.iterations()))
+        state.SkipWithError("not every entry was listed");
+    state.counters["list_kB"] = double(QFileInfo(dataFolder() + QStringLiteral("/PhotolistView.db")).size()) / 1024;
+}
+
 // Both ways of reading a thumbnail on the same photo in one run, so that
 // "speedup" (how many times faster the lists' way is) holds on any machine.
 // Writing the thumbnail is left out: it is the same for both and costs what
@@ -172,12 +194,35 @@ void BM_ThumbnailSpeedup(benchmark::State &state)
     state.counters["speedup"] = milliseconds(whole) / milliseconds(scaled);
 }
 
+// Saving a list whose photos share one name (from as many cameras or
+// cards) into one folder: each goes under a number of its own.
+void BM_PlanSaveAllOfOneName(benchmark::State &state)
+{
+    const QTemporaryDir root;
+    const QString folder = root.path() + QStringLiteral("/out");
+    QDir().mkpath(folder);
+    QStringList entries;
+    for (int n = 0; n < state.range(0); ++n) {
+        const QString card = root.path() + QStringLiteral("/%1").arg(n);
+        QDir().mkpath(card);
+        entries.append(card + QStringLiteral("/IMG_0001.jpg"));
+        writeFile(entries.last(), QByteArray::number(n));
+    }
+    for (auto _ : state) {
+        const SaveAllPlan plan(entries, folder);
+        benchmark::DoNotOptimize(plan.entries().size());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 } // namespace
 
 BENCHMARK(BM_LoadListWithThumbnails)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_LoadListMakingThumbnails)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_AddToLongList)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 BENCHMARK(BM_ThumbnailSpeedup)->Args({1280, 1024})->Args({2592, 1944})->Unit(benchmark::kMillisecond)
     ->UseManualTime()->Iterations(5);
+BENCHMARK(BM_PlanSaveAllOfOneName)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 int main(int argc, char **argv)
 {

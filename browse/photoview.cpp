@@ -11,6 +11,7 @@
 #include "saveallplan.h"
 #include "thumbnail.h"
 #include "thumbnailiconengine.h"
+#include "unsavedreport.h"
 #include "waitcursor.h"
 #include "wholefile.h"
 
@@ -151,6 +152,7 @@ QString PhotoView::listFilePath() const
 void PhotoView::addFile(const QString &path)
 {
     appendItem(new PhotoRecord(path));
+    writeChange();
 }
 
 bool PhotoView::appendItem(PhotoRecord *record)
@@ -228,6 +230,13 @@ bool PhotoView::writeList(QString *error)
     return true;
 }
 
+void PhotoView::writeChange()
+{
+    QString error;
+    if (!writeList(&error))
+        emit listWriteFailed(error);
+}
+
 void PhotoView::removeSelectedItems()
 {
     const QModelIndexList selected = selectionModel()->selectedIndexes();
@@ -247,6 +256,7 @@ void PhotoView::removeSelectedItems()
         itemModel->clear();
         qDeleteAll(records);
         records.clear();
+        writeChange();
         return;
     }
 
@@ -259,6 +269,7 @@ void PhotoView::removeSelectedItems()
         delete records.takeAt(row);
         itemModel->removeRow(row);
     }
+    writeChange();
 }
 
 void PhotoView::keyPressEvent(QKeyEvent *event)
@@ -389,7 +400,7 @@ void PhotoView::saveEntryAs(const QString &source)
 
     QString error;
     if (!exportEntry(source, target, &error))
-        reportUnsaved(saveAsAction->text(), {unsavedEntry(source, target, error)});
+        UnsavedReport(saveAsAction->text(), {unsavedEntry(source, target, error)}, this).exec();
 }
 
 bool PhotoView::exportEntry(const QString &source, const QString &target, QString *error) const
@@ -412,13 +423,6 @@ bool PhotoView::exportEntry(const QString &source, const QString &target, QStrin
 QString PhotoView::unsavedEntry(const QString &source, const QString &target, const QString &error)
 {
     return tr("%1 to %2: %3").arg(QFileInfo(source).fileName(), QDir::toNativeSeparators(target), error);
-}
-
-void PhotoView::reportUnsaved(const QString &title, const QStringList &entries)
-{
-    QMessageBox::warning(this, title,
-                         tr("These entries could not be saved:\n%1").arg(entries.join(QLatin1Char('\n'))),
-                         QMessageBox::Ok);
 }
 
 void PhotoView::copyEntry(const QString &path)
@@ -458,6 +462,7 @@ void PhotoView::deleteEntry(const QModelIndex &index)
         return;
     itemModel->removeRows(row, 1);
     delete records.takeAt(row);
+    writeChange();
     removeFromDisk(path);
 }
 
@@ -471,6 +476,7 @@ void PhotoView::deleteAllEntries()
     itemModel->removeRows(0, records.size());
     qDeleteAll(records);
     records.clear();
+    writeChange();
     for (const QString &path : qAsConst(paths))
         removeFromDisk(path);
 }
@@ -537,6 +543,6 @@ void PhotoView::saveAllEntries()
         unsaved = carryOut(plan, replace);
     }
     if (!unsaved.isEmpty())
-        reportUnsaved(saveAllAction->text(), unsaved);
+        UnsavedReport(saveAllAction->text(), unsaved, this).exec();
     QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
 }

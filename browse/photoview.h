@@ -46,6 +46,9 @@ signals:
     void photoViewDeletePressed();
     void mouseInItem(const QString &fullpath);
     void mouseOutItem();
+    // A change of the entries did not reach the list file; the close tries
+    // again and warns.
+    void listWriteFailed(const QString &reason);
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
@@ -63,6 +66,9 @@ private:
     QString listFilePath() const;
     // The list file without a word to the user; on failure error says why.
     bool writeList(QString *error);
+    // After each change of the entries, so that a crash, a killed program or
+    // a power cut loses none of them.
+    void writeChange();
     // Where a save dialog starts: the standard folder, else the list's own
     // folder, else the home folder, the first that exists.
     QString dialogFolder(QStandardPaths::StandardLocation standard) const;
@@ -71,7 +77,6 @@ private:
     // format; false, with the reason, when it could not be made.
     bool exportEntry(const QString &source, const QString &target, QString *error) const;
     static QString unsavedEntry(const QString &source, const QString &target, const QString &error);
-    void reportUnsaved(const QString &title, const QStringList &entries);
     void copyEntry(const QString &path);
     // Asks before any file goes, saying how many; true when none goes.
     bool confirmDeletion(const QString &command, const QStringList &entries);
@@ -88,8 +93,8 @@ private:
     QStringList carryOut(SaveAllPlan &plan, bool replace) const;
 
     QStandardItemModel *itemModel = nullptr;
-    // The window saves the list when it closes; unchanged since, the list
-    // need not be written again when the view goes.
+    // A change that is not on the disk yet (its write failed, or the list
+    // was loaded): the view writes the list again when it goes.
     bool changedSinceWritten = false;
     QAction *openAction = nullptr;
     QAction *saveAsAction = nullptr;

@@ -17,11 +17,18 @@ QString canonicalPath(const QString &path)
     return QFileInfo(path).canonicalFilePath();
 }
 
-// A dangling link counts: a copy would take its place.
-bool isOccupied(const QString &path)
+// What the name itself holds, a link not followed: a dangling link holds
+// its name as much as a file does.
+enum class Holder { Nothing, RegularFile, Other };
+
+Holder holderOf(const QString &path)
 {
     const QFileInfo info(path);
-    return info.exists() || info.isSymLink();
+    if (info.isSymLink())
+        return Holder::Other;
+    if (!info.exists())
+        return Holder::Nothing;
+    return info.isFile() ? Holder::RegularFile : Holder::Other;
 }
 
 } // namespace
@@ -40,11 +47,14 @@ SaveAllPlan::SaveAllPlan(const QStringList &entries, const QString &folder)
 
     QSet<QString> saved;
     // Those in the folder first, so that they keep their names whatever
-    // comes before them in the list.
+    // comes before them in the list. A link there to an entry's file is no
+    // copy of it, unless it is that entry.
     for (const QString &entry : entries) {
         const QString target = folder + QLatin1Char('/') + QFileInfo(entry).fileName();
         const QString canonical = canonicalPath(entry);
-        if (!canonical.isEmpty() && canonical == canonicalPath(target)) {
+        if (canonical.isEmpty() || canonical != canonicalPath(target))
+            continue;
+        if (holderOf(target) == Holder::RegularFile || cleanPath(target) == cleanPath(entry)) {
             targets.insert(cleanPath(target));
             saved.insert(canonical);
         }
@@ -61,7 +71,7 @@ SaveAllPlan::SaveAllPlan(const QStringList &entries, const QString &folder)
             continue;
         }
         saved.insert(canonical);
-        if (!isTaken(own) && isOccupied(own)) {
+        if (!isTaken(own) && holderOf(own) == Holder::RegularFile) {
             targets.insert(cleanPath(own));
             planned.append({entry, own, Step::Replace});
         } else {
@@ -78,7 +88,9 @@ int SaveAllPlan::replacing() const
 
 QString SaveAllPlan::targetNow(const Entry &entry)
 {
-    if (entry.step == Step::Copy && isOccupied(entry.target))
+    const Holder holder = holderOf(entry.target);
+    if ((entry.step == Step::Copy && holder != Holder::Nothing)
+        || (entry.step == Step::Replace && holder == Holder::Other))
         return freeTarget(entry.source);
     return entry.target;
 }
@@ -96,11 +108,16 @@ QString SaveAllPlan::freeTarget(const QString &source)
 {
     const QFileInfo name(source);
     const QString suffix = name.suffix().isEmpty() ? QString() : QLatin1Char('.') + name.suffix();
-    QString target = folder + QLatin1Char('/') + name.fileName();
-    for (int n = 2; isTaken(target) || isOccupied(target); ++n) {
-        target = folder + QLatin1Char('/') + name.completeBaseName() + QStringLiteral(" (%1)").arg(n)
-                 + suffix;
-    }
+    const auto numbered = [&](int n) {
+        if (n == 1)
+            return folder + QLatin1Char('/') + name.fileName();
+        return folder + QLatin1Char('/') + name.completeBaseName() + QStringLiteral(" (%1)").arg(n) + suffix;
+    };
+    int n = firstUntried.value(name.fileName(), 1);
+    QString target = numbered(n);
+    for (++tried; isTaken(target) || holderOf(target) != Holder::Nothing; ++tried)
+        target = numbered(++n);
+    firstUntried.insert(name.fileName(), n + 1);
     targets.insert(cleanPath(target));
     return target;
 }

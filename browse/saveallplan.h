@@ -1,6 +1,7 @@
 #ifndef SAVEALLPLAN_H
 #define SAVEALLPLAN_H
 
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -11,7 +12,10 @@
 // folder stays as it is, and an entry whose name an earlier one took or
 // another entry's file bears goes under the first free "name (2).jpg",
 // "name (3).jpg"... A file of the name already there that is no entry is
-// replaced only when the user agrees, so those are told apart.
+// replaced only when the user agrees, so those are told apart. Only a
+// regular file is ever replaced: a name that a folder, a named pipe or a
+// symbolic link holds is taken, since a copy put there would fail or go
+// wherever the link leads.
 class SaveAllPlan
 {
 public:
@@ -32,10 +36,15 @@ public:
 
     const QVector<Entry> &entries() const { return planned; }
     int replacing() const;
-    // Where the entry's copy goes now: its planned target, or the next free
-    // name when a file has come there since (a folder that does not tell
-    // upper from lower case, another program).
+    // Where the entry's copy goes now, looked at right before it is made:
+    // its planned target, or the next free name when something has come
+    // there since that a copy must not go over or through (a file from a
+    // folder that does not tell upper from lower case or from another
+    // program, a link).
     QString targetNow(const Entry &entry);
+    // The names looked at for a free one so far. Each at most once, however
+    // many entries share a name, so that planning stays linear in them.
+    int namesTried() const { return tried; }
 
 private:
     // A name in the folder that no file, no entry and no earlier target has,
@@ -46,6 +55,10 @@ private:
     QString folder;
     QSet<QString> entryFiles;
     QSet<QString> targets;
+    // By file name, the number of its first name not yet found taken: the
+    // names before it stay taken, as targets only ever come.
+    QHash<QString, int> firstUntried;
+    int tried = 0;
     QVector<Entry> planned;
 };
 

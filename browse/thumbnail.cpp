@@ -6,6 +6,7 @@
 
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -33,13 +34,21 @@ bool writeJpeg(const QImage &picture, const QString &path)
     return saveImageFileAs(opaque, path, "jpeg");
 }
 
+// From the absolute path cleaned, so that "./a.jpg" and "//a.jpg" share the
+// thumbnail of "a.jpg"; not resolved, so that a clean path keeps the name
+// its thumbnail was made under, through a linked folder too.
+QString nameOf(const QString &entry)
+{
+    const QString clean = QDir::cleanPath(QFileInfo(entry).absoluteFilePath());
+    return QString::fromLatin1(QCryptographicHash::hash(clean.toUtf8(), QCryptographicHash::Md5).toHex())
+           + QStringLiteral(".jpg");
+}
+
 } // namespace
 
 Thumbnail::Thumbnail(const QString &entry)
     : source(pictureOf(entry))
-    , file(dataFolder() + QLatin1Char('/')
-           + QString::fromLatin1(QCryptographicHash::hash(entry.toUtf8(), QCryptographicHash::Md5).toHex())
-           + QStringLiteral(".jpg"))
+    , file(dataFolder() + QLatin1Char('/') + nameOf(entry))
 {
 }
 

@@ -5,9 +5,10 @@
 
 // The thumbnail of one list entry, kept in the per-user data folder. Its
 // name comes from the entry's whole path, so two photos of one file name
-// from two folders each keep their own; and it bears its picture's time of
-// change, so a picture put at that path later, or changed since, gets a new
-// one instead of the old picture.
+// from two folders each keep their own and every spelling of one path
+// shares one; and it bears its picture's time of change, so a picture put
+// at that path later, or changed since, gets a new one instead of the old
+// picture.
 class Thumbnail
 {
 public:

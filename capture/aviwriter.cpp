@@ -1,11 +1,15 @@
 #include "aviwriter.h"
 
-#include <QDebug>
-#include <QFile>
+#include "avioutput.h"
+#include "jpegframe.h"
+
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <pthread.h>
 #include <thread>
 #include <turbojpeg.h>
 
@@ -19,17 +23,6 @@ namespace {
 
 constexpr double repeatMsecs = 10000;
 
-struct FormatContextDeleter
-{
-    void operator()(AVFormatContext *context) const
-    {
-        if (context->pb)
-            avio_closep(&context->pb);
-        avformat_free_context(context);
-    }
-};
-using FormatContext = std::unique_ptr<AVFormatContext, FormatContextDeleter>;
-
 struct PacketDeleter
 {
     void operator()(AVPacket *packet) const { av_packet_free(&packet); }
@@ -42,78 +35,61 @@ struct CompressorDeleter
 };
 using Compressor = std::unique_ptr<void, CompressorDeleter>;
 
-// The file, made with the file protocol alone: a name with a colon in it
-// is a file name here, never a protocol's address.
-FormatContext createFile(const QString &path, double fps, const cv::Size &size,
-                         AVRational *frameInterval)
-{
-    AVFormatContext *raw = nullptr;
-    if (avformat_alloc_output_context2(&raw, nullptr, "avi", nullptr) < 0 || !raw)
-        return nullptr;
-    FormatContext context(raw);
-    AVStream *stream = avformat_new_stream(context.get(), nullptr);
-    if (!stream)
-        return nullptr;
-    const AVRational rate = av_d2q(fps, 100000);
-    *frameInterval = av_inv_q(rate);
-    stream->time_base = *frameInterval;
-    stream->avg_frame_rate = rate;
-    stream->r_frame_rate = rate;
-    AVCodecParameters *codec = stream->codecpar;
-    codec->codec_type = AVMEDIA_TYPE_VIDEO;
-    codec->codec_id = AV_CODEC_ID_MJPEG;
-    codec->codec_tag = MKTAG('M', 'J', 'P', 'G');
-    codec->width = size.width;
-    codec->height = size.height;
-    codec->format = AV_PIX_FMT_YUVJ420P;
-    codec->bits_per_coded_sample = 24;
-    const QByteArray url = "file:" + path.toLocal8Bit();
-    if (avio_open(&context->pb, url.constData(), AVIO_FLAG_WRITE) < 0)
-        return nullptr;
-    if (avformat_write_header(context.get(), nullptr) < 0) {
-        avio_closep(&context->pb);
-        QFile::remove(path);
-        return nullptr;
-    }
-    return context;
-}
-
 } // namespace
 
 class AviWriter::File
 {
 public:
-    File(FormatContext context, AVRational frameInterval, const cv::Size &size, qint64 capacity)
-        : context(std::move(context)), frameInterval(frameInterval),
+    File(std::unique_ptr<AviOutput> output, AVRational frameInterval, const cv::Size &size,
+         qint64 capacity)
+        : output(std::move(output)), frameInterval(frameInterval),
           interval(1000.0 * av_q2d(frameInterval)), longestGap(std::llround(repeatMsecs / interval)),
           size(size), capacity(capacity),
           worker([this] { encodeAll(); })
     {
+        // Its own name in top and a debugger, not that of the thread that
+        // opened the file.
+        pthread_setname_np(worker.native_handle(), "AviWriter");
     }
 
-    ~File()
+    ~File() { finish(); }
+
+    // Every frame still waiting, then the index.
+    void finish()
     {
+        if (!worker.joinable())
+            return;
         {
             std::lock_guard<std::mutex> lock(mutex);
             closing = true;
         }
         wake.notify_all();
         worker.join();
-        // The index; a file that failed to write keeps what it has.
-        if (!failed)
-            av_write_trailer(context.get());
+        output->finish();
     }
 
-    bool add(const cv::Mat &frame, double msecs)
+    bool hasFailed() const { return output->hasFailed(); }
+    QString errorString() const { return output->errorString(); }
+    QString filePath() const { return output->filePath(); }
+
+    // A frame's pixels, or with a layout its picture's JPEG bytes.
+    bool add(const cv::Mat &frame, double msecs, const JpegLayout &jpeg = JpegLayout())
     {
-        if (frame.size() != size || frame.type() != CV_8UC3)
+        if (!fits(frame, jpeg) || output->hasFailed())
             return false;
         std::lock_guard<std::mutex> lock(mutex);
         if (!started) {
             origin = msecs;
             started = true;
         }
+        // A frame whose place is taken goes to the next one, but no
+        // further: frames that come faster than the file's rate would
+        // otherwise push everything after them later and later.
         const qint64 place = std::llround((msecs - origin) / interval);
+        if (place < lastPlace) {
+            ++late;
+            return false;
+        }
         lastPlace = std::max(place, lastPlace + 1);
         const qint64 bytes = static_cast<qint64>(frame.total() * frame.elemSize());
         if (!jobs.empty() && queuedBytes + bytes > capacity) {
@@ -121,7 +97,7 @@ public:
             return false;
         }
         queuedBytes += bytes;
-        jobs.push_back(Job{frame, lastPlace});
+        jobs.push_back(Job{frame, lastPlace, jpeg});
         wake.notify_one();
         return true;
     }
@@ -138,12 +114,29 @@ public:
         return lost;
     }
 
+    int framesLate() const
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return late;
+    }
+
 private:
     struct Job
     {
         cv::Mat frame;
         qint64 place;
+        // Whole for a picture the camera made, which goes in as it is.
+        JpegLayout jpeg;
     };
+
+    bool fits(const cv::Mat &frame, const JpegLayout &jpeg) const
+    {
+        if (!jpeg.isWhole())
+            return frame.size() == size && frame.type() == CV_8UC3;
+        return jpeg.size == size && frame.isContinuous()
+               && frame.total() * frame.elemSize() >= jpeg.length;
+    }
+
 
     // In order, one frame at a time; a frame leaves the queue once written,
     // so that the queue's bound counts the one in hand too.
@@ -159,16 +152,15 @@ private:
                     // The places of the last frames lost are the file's too.
                     const qint64 end = lastPlace - shift;
                     lock.unlock();
-                    if (!failed)
+                    if (!output->hasFailed())
                         repeatUpTo(std::min(end, written + longestGap) + 1);
                     return;
                 }
                 job = jobs.front();
             }
-            if (!failed && !writeFrame(compressor.get(), job)) {
-                failed = true;
-                qDebug() << "can not write video file" << context->url;
-            }
+            // What fails here but the file's own writes is an allocation.
+            if (!output->hasFailed() && !writeFrame(compressor.get(), job))
+                output->fail(AVERROR(ENOMEM));
             std::lock_guard<std::mutex> lock(mutex);
             queuedBytes -= static_cast<qint64>(job.frame.total() * job.frame.elemSize());
             jobs.pop_front();
@@ -177,24 +169,10 @@ private:
 
     bool writeFrame(void *compressor, const Job &job)
     {
-        if (!compressor)
+        if (!current)
+            current.reset(av_packet_alloc());
+        if (!current || !fillPacket(compressor, job, current.get()))
             return false;
-        const int width = job.frame.cols;
-        const int height = job.frame.rows;
-        const unsigned long bound = tjBufSize(width, height, TJSAMP_420);
-        Packet packet(av_packet_alloc());
-        if (!packet || av_new_packet(packet.get(), static_cast<int>(bound)) < 0)
-            return false;
-        unsigned char *data = packet->data;
-        unsigned long bytes = bound;
-        if (tjCompress2(compressor, job.frame.data, width, static_cast<int>(job.frame.step), height,
-                        TJPF_BGR, &data, &bytes, TJSAMP_420, jpegQuality, TJFLAG_NOREALLOC)
-            != 0)
-            return false;
-        av_shrink_packet(packet.get(), static_cast<int>(bytes));
-        packet->stream_index = 0;
-        packet->duration = 1;
-        packet->flags |= AV_PKT_FLAG_KEY;
         // The places of lost frames show the picture before them: its bytes
         // again, which every reader takes as a frame (an empty chunk, some
         // skip). Over a long gap, as when the camera was gone for a while,
@@ -205,9 +183,87 @@ private:
             shift += place - written - 1 - longestGap;
             place = written + 1 + longestGap;
         }
-        if (!repeatUpTo(place) || !writePacket(packet.get(), place))
+        if (!repeatUpTo(place) || !writePacket(current.get(), place))
             return false;
-        previous = std::move(packet);
+        // The picture just written stays for the places after it; the
+        // other buffer takes the next one.
+        std::swap(previous, current);
+        return true;
+    }
+
+    // The job's picture into the packet: the camera's own JPEG (copied
+    // with the standard Huffman tables if it has none), or the pixels
+    // encoded.
+    bool fillPacket(void *compressor, const Job &job, AVPacket *packet)
+    {
+        if (job.jpeg.isWhole() && job.jpeg.huffmanTables) {
+            if (!holdFrame(packet, job))
+                return false;
+        } else if (job.jpeg.isWhole()) {
+            if (!reserve(packet, job.jpeg.completeLength()))
+                return false;
+            copyCompleteJpeg(job.frame.ptr(), job.jpeg, packet->data);
+        } else {
+            const int width = job.frame.cols;
+            const int height = job.frame.rows;
+            const unsigned long bound = tjBufSize(width, height, TJSAMP_420);
+            if (!compressor || !reserve(packet, bound))
+                return false;
+            unsigned char *data = packet->data;
+            unsigned long bytes = bound;
+            if (tjCompress2(compressor, job.frame.data, width, static_cast<int>(job.frame.step),
+                            height, TJPF_BGR, &data, &bytes, TJSAMP_420, jpegQuality,
+                            TJFLAG_NOREALLOC)
+                != 0)
+                return false;
+            packet->size = static_cast<int>(bytes);
+        }
+        packet->stream_index = 0;
+        packet->flags |= AV_PKT_FLAG_KEY;
+        return true;
+    }
+
+    // The camera's bytes themselves, which the packet holds until it is
+    // done with them: no copy of them is made.
+    static bool holdFrame(AVPacket *packet, const Job &job)
+    {
+        if (job.jpeg.length > size_t(INT_MAX))
+            return false;
+        auto held = std::make_unique<cv::Mat>(job.frame);
+        AVBufferRef *buffer = av_buffer_create(held->data, static_cast<int>(job.jpeg.length),
+                                               releaseFrame, held.get(), AV_BUFFER_FLAG_READONLY);
+        if (!buffer)
+            return false;
+        held.release();
+        av_packet_unref(packet);
+        packet->buf = buffer;
+        packet->data = buffer->data;
+        packet->size = buffer->size;
+        return true;
+    }
+
+    static void releaseFrame(void *frame, uint8_t *)
+    {
+        delete static_cast<cv::Mat *>(frame);
+    }
+
+    // Room for `bytes` in the packet's own buffer, which is made anew only
+    // when a larger picture comes than it has room for: with room to spare
+    // then, as a camera's pictures vary in size a little.
+    static bool reserve(AVPacket *packet, size_t bytes)
+    {
+        const size_t largest = size_t(INT_MAX - AV_INPUT_BUFFER_PADDING_SIZE);
+        if (bytes > largest)
+            return false;
+        if (!packet->buf || !av_buffer_is_writable(packet->buf)
+            || size_t(packet->buf->size) < bytes + AV_INPUT_BUFFER_PADDING_SIZE) {
+            av_packet_unref(packet);
+            const size_t room = std::min(largest, bytes + bytes / 4);
+            if (av_new_packet(packet, static_cast<int>(room)) < 0)
+                return false;
+        }
+        packet->data = packet->buf->data;
+        packet->size = static_cast<int>(bytes);
         return true;
     }
 
@@ -221,21 +277,20 @@ private:
         return true;
     }
 
-    // The packet at a place; it keeps its own timing.
-    bool writePacket(const AVPacket *source, qint64 place)
+    // The packet at a place, for one frame's time. The muxer takes the
+    // packet as it is, so that the same buffer serves every place.
+    bool writePacket(AVPacket *packet, qint64 place)
     {
-        Packet packet(av_packet_clone(source));
-        if (!packet)
-            return false;
-        packet->pts = packet->dts = place;
-        av_packet_rescale_ts(packet.get(), frameInterval, context->streams[0]->time_base);
-        if (av_write_frame(context.get(), packet.get()) < 0)
+        const AVRational timeBase = output->timeBase();
+        packet->pts = packet->dts = av_rescale_q(place, frameInterval, timeBase);
+        packet->duration = av_rescale_q(1, frameInterval, timeBase);
+        if (!output->write(packet))
             return false;
         written = place;
         return true;
     }
 
-    FormatContext context;
+    std::unique_ptr<AviOutput> output;
     const AVRational frameInterval;
     const double interval;
     const qint64 longestGap;
@@ -251,9 +306,13 @@ private:
     double origin = 0;
     qint64 lastPlace = -1;
     int lost = 0;
-    // Touched by the worker alone until it has ended.
-    bool failed = false;
+    int late = 0;
+    // Touched by the worker alone until it has ended. Two packets for the
+    // whole file: the last picture written, and the next one being made,
+    // each in a buffer of its own that serves frame after frame, or holding
+    // the camera's bytes.
     Packet previous;
+    Packet current;
     qint64 written = -1;
     // Places left out after long gaps.
     qint64 shift = 0;
@@ -275,13 +334,14 @@ bool AviWriter::open(const QString &path, double fps, const cv::Size &size)
 {
     release();
     lost = 0;
-    if (!(fps > 0) || size.width <= 0 || size.height <= 0)
+    late = 0;
+    error.clear();
+    kept.clear();
+    const AVRational rate = av_d2q(fps, 100000);
+    std::unique_ptr<AviOutput> output = AviOutput::create(path, rate, size, &error);
+    if (!output)
         return false;
-    AVRational frameInterval{1, 1};
-    FormatContext context = createFile(path, fps, size, &frameInterval);
-    if (!context)
-        return false;
-    file = std::make_unique<File>(std::move(context), frameInterval, size, capacity);
+    file = std::make_unique<File>(std::move(output), av_inv_q(rate), size, capacity);
     return true;
 }
 
@@ -290,22 +350,51 @@ bool AviWriter::isOpened() const
     return file != nullptr;
 }
 
+bool AviWriter::hasFailed() const
+{
+    return file && file->hasFailed();
+}
+
+QString AviWriter::errorString() const
+{
+    return error;
+}
+
+QString AviWriter::filePath() const
+{
+    return kept;
+}
+
 bool AviWriter::write(const cv::Mat &frame, double msecs)
 {
     return file && file->add(frame, msecs);
+}
+
+bool AviWriter::writeJpeg(const cv::Mat &jpeg, const JpegLayout &layout, double msecs)
+{
+    return file && layout.isWhole() && file->add(jpeg, msecs, layout);
 }
 
 void AviWriter::release()
 {
     if (!file)
         return;
+    file->finish();
     lost = file->framesLost();
+    late = file->framesLate();
+    error = file->errorString();
+    kept = file->filePath();
     file.reset();
 }
 
 int AviWriter::framesLost() const
 {
     return file ? file->framesLost() : lost;
+}
+
+int AviWriter::framesLate() const
+{
+    return file ? file->framesLate() : late;
 }
 
 int AviWriter::pendingFrames() const

@@ -3,6 +3,7 @@
 #include "camerafactory.h"
 #include "devicefinder.h"
 #include "enginetypes.h"
+#include "framedecoder.h"
 #include "framequeue.h"
 #include "waitcursor.h"
 
@@ -19,6 +20,8 @@ CaptureThread::CaptureThread(FrameQueue *queue, int deviceIndex, int width, int 
     : frameQueue(queue), camera(createCamera()), width(width), height(height),
       deviceIndex(deviceIndex), vid(vid), pid(pid)
 {
+    // The thread's name in top and a debugger, within Linux's 15 characters.
+    setObjectName(QStringLiteral("CaptureThread"));
     {
         // For the time the camera takes to open.
         const WaitCursor cursor;
@@ -40,15 +43,18 @@ void CaptureThread::run()
             }
             cv::Mat frame;
             FrameTiming timing;
+            FrameForm form;
             {
                 QMutexLocker locker(&cameraMutex);
                 camera->read(frame);
-                if (!frame.empty())
+                if (!frame.empty()) {
                     timing = readTiming();
+                    form = readForm(frame);
+                }
             }
             if (!frame.empty()) {
-                deliveredSize = frame.size();
-                frameQueue->push(frame, timing);
+                deliveredSize = form.size;
+                frameQueue->push(frame, timing, form);
             } else {
                 readFailed();
             }
@@ -86,7 +92,16 @@ bool CaptureThread::openAtSize(int width, int height)
     camera->set(cv::CAP_PROP_FRAME_WIDTH, width);
     camera->set(cv::CAP_PROP_FRAME_HEIGHT, height);
     camera->set(cv::CAP_PROP_FOURCC, mjpgFourcc);
+    askForCameraBytes();
     return true;
+}
+
+// The camera's own bytes: OpenCV's back end would decode every Motion-JPEG
+// frame otherwise, which costs this thread more than all the rest of a
+// recording does. The engine decodes only what it shows or draws on.
+void CaptureThread::askForCameraBytes()
+{
+    camera->set(cv::CAP_PROP_CONVERT_RGB, 0);
 }
 
 bool CaptureThread::takeStopRequest()
@@ -130,14 +145,17 @@ void CaptureThread::changeResolution(int width, int height)
             QThread::msleep(100);
             cv::Mat test;
             camera->read(test);
-            if (test.cols != this->width || test.rows != this->height) {
+            const cv::Size tested = test.empty() ? cv::Size() : readForm(test).size;
+            if (tested.width != this->width || tested.height != this->height) {
                 qDebug() << "reopen camera!";
                 camera->release();
                 camera->open(deviceIndex, cameraApi);
+                askForCameraBytes();
                 askForSize(width, height);
             }
         } else {
             camera->open(deviceIndex, cameraApi);
+            askForCameraBytes();
             askForSize(width, height);
             QThread::msleep(100);
         }
@@ -176,6 +194,15 @@ FrameTiming CaptureThread::readTiming()
     return timing;
 }
 
+// The form is told by the camera's format, which the back end keeps for the
+// frames it hands out, and by the frame's own shape.
+FrameForm CaptureThread::readForm(const cv::Mat &frame)
+{
+    const cv::Size size(cameraProperty(cv::CAP_PROP_FRAME_WIDTH),
+                        cameraProperty(cv::CAP_PROP_FRAME_HEIGHT));
+    return frameForm(frame, cameraProperty(cv::CAP_PROP_FOURCC), size);
+}
+
 void CaptureThread::closeCamera()
 {
     QMutexLocker locker(&cameraMutex);
@@ -193,12 +220,16 @@ bool CaptureThread::grabStill(const QString &path)
 {
     try {
         cv::Mat frame;
+        FrameForm form;
         {
             QMutexLocker locker(&cameraMutex);
-            if (camera->isOpened())
-                camera->read(frame);
+            if (camera->isOpened() && camera->read(frame) && !frame.empty())
+                form = readForm(frame);
         }
-        return !frame.empty() && cv::imwrite(path.toLocal8Bit().toStdString(), frame);
+        if (frame.empty())
+            return false;
+        const cv::Mat bgr = FrameDecoder().pixels(frame, form, FrameDecoder::Bgr);
+        return !bgr.empty() && cv::imwrite(path.toLocal8Bit().toStdString(), bgr);
     } catch (const cv::Exception &) {
         return false;
     }

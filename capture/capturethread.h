@@ -1,6 +1,7 @@
 #ifndef CAPTURETHREAD_H
 #define CAPTURETHREAD_H
 
+#include "frameform.h"
 #include "frametiming.h"
 
 #include <QMutex>
@@ -51,8 +52,10 @@ private:
     // Opens the camera at deviceIndex and asks it for the size and Motion-JPEG.
     bool openAtSize(int width, int height);
     void askForSize(int width, int height);
+    void askForCameraBytes();
     // The timing of the frame just read.
     FrameTiming readTiming();
+    FrameForm readForm(const cv::Mat &frame);
     int cameraProperty(int property);
     // Tells the queries what the camera now is; with cameraMutex held, or
     // while the loop does not run.
@@ -67,8 +70,8 @@ private:
     int deviceIndex = -1;
     int vid = 0;
     int pid = 0;
-    // The size of the last frame read, written by the loop (and by a size
-    // change while the loop is stopped).
+    // The size of the last frame read (its format's), written by the loop
+    // (and by a size change while the loop is stopped).
     cv::Size deliveredSize;
     // Counts the openings and size changes of the camera: the frames of each
     // are timed by a clock, and come at a pace, of their own.

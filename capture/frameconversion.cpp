@@ -47,11 +47,17 @@ cv::Mat greyOrBgrFrame(const cv::Mat &frame)
 
 QImage imageFromMat(const cv::Mat &frame)
 {
-    auto rgb = std::make_unique<cv::Mat>();
-    cv::cvtColor(frame, *rgb, cv::COLOR_BGR2RGB);
-    QImage image(rgb->data, rgb->cols, rgb->rows, static_cast<int>(rgb->step),
-                 QImage::Format_RGB888, releaseMatBuffer, rgb.get());
-    rgb.release();
+    cv::Mat rgb;
+    cv::cvtColor(frame, rgb, cv::COLOR_BGR2RGB);
+    return imageOverRgb(rgb);
+}
+
+QImage imageOverRgb(const cv::Mat &rgb)
+{
+    auto pixels = std::make_unique<cv::Mat>(rgb);
+    QImage image(pixels->data, pixels->cols, pixels->rows, static_cast<int>(pixels->step),
+                 QImage::Format_RGB888, releaseMatBuffer, pixels.get());
+    pixels.release();
     return image;
 }
 

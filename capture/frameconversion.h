@@ -8,6 +8,9 @@
 // An RGB888 image over one colour-converted copy of a BGR frame; the copy is
 // freed by the image's last copy, in whatever thread drops it.
 QImage imageFromMat(const cv::Mat &frame);
+// An RGB888 image over the pixels of an 8-bit RGB frame, which it holds
+// until its last copy is gone: no copy is made.
+QImage imageOverRgb(const cv::Mat &rgb);
 // Cleanup function of the images made by imageFromMat: info is the heap
 // cv::Mat holding the pixels.
 void releaseMatBuffer(void *info);

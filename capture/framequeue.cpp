@@ -10,17 +10,25 @@ FrameQueue::FrameQueue(int capacity)
 {
 }
 
-void FrameQueue::push(const cv::Mat &frame, const FrameTiming &timing)
+void FrameQueue::push(const cv::Mat &frame, const FrameTiming &timing, const FrameForm &form)
 {
     if (frame.empty())
         return;
     QMutexLocker locker(&mutex);
     while (static_cast<int>(frames.size()) >= limit)
         notFull.wait(&mutex);
-    frames.push_back({frame, timing});
+    frames.push_back({frame, timing, form});
+    notEmpty.wakeOne();
 }
 
-cv::Mat FrameQueue::pop(FrameTiming *timing)
+void FrameQueue::waitForFrame(unsigned long msecs)
+{
+    QMutexLocker locker(&mutex);
+    if (frames.empty())
+        notEmpty.wait(&mutex, msecs);
+}
+
+cv::Mat FrameQueue::pop(FrameTiming *timing, FrameForm *form)
 {
     QMutexLocker locker(&mutex);
     if (frames.empty())
@@ -30,6 +38,8 @@ cv::Mat FrameQueue::pop(FrameTiming *timing)
     notFull.wakeOne();
     if (timing)
         *timing = entry.timing;
+    if (form)
+        *form = entry.form;
     return entry.frame;
 }
 

@@ -25,6 +25,12 @@ void LatestFrame::clear()
     pending = QImage();
 }
 
+bool LatestFrame::isWaiting() const
+{
+    QMutexLocker locker(&mutex);
+    return !pending.isNull();
+}
+
 void LatestFrame::deliver()
 {
     QImage frame;

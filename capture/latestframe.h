@@ -19,6 +19,9 @@ public:
     void post(const QImage &frame);
     // Drops a frame not yet delivered.
     void clear();
+    // From any thread: a frame posted is still to be delivered, so that a
+    // newer one need not be made yet.
+    bool isWaiting() const;
 
 signals:
     // In the object's own thread, from its event loop.
@@ -27,7 +30,7 @@ signals:
 private:
     void deliver();
 
-    QMutex mutex;
+    mutable QMutex mutex;
     QImage pending;
     bool deliveryPosted = false;
 };

@@ -2,10 +2,12 @@
 
 #include "frameconversion.h"
 #include "framequeue.h"
+#include "latestframe.h"
 
 #include <QDateTime>
 #include <QDebug>
 #include <QMutexLocker>
+#include <ctime>
 #include <exception>
 #include <opencv2/imgproc.hpp>
 #include <utility>
@@ -13,6 +15,8 @@
 ProcessingThread::ProcessingThread(FrameQueue *queue, int width, int height)
     : frameQueue(queue), width(width), height(height)
 {
+    // The thread's name in top and a debugger, within Linux's 15 characters.
+    setObjectName(QStringLiteral("ProcessingLoop"));
     frameClock.start();
 }
 
@@ -26,16 +30,19 @@ void ProcessingThread::run()
             return;
         }
         FrameTiming timing;
-        const cv::Mat next = frameQueue->pop(&timing);
+        FrameForm form;
+        const cv::Mat next = frameQueue->pop(&timing, &form);
+        framesBehind = frameQueue->size();
         if (next.empty()) {
-            // Give the core back while the camera has nothing for us.
-            QThread::msleep(1);
+            // Asleep until the camera has a frame for us, waking now and
+            // then for a stop request.
+            frameQueue->waitForFrame(stopCheckMsecs);
             continue;
         }
         QElapsedTimer turn;
         turn.start();
         try {
-            processFrame(next, timing);
+            processFrame(next, timing, form);
         } catch (const std::exception &error) {
             // One bad frame (or a writer that fails on it) ends nothing.
             qDebug() << "can not process frame:" << error.what();
@@ -43,32 +50,115 @@ void ProcessingThread::run()
         // Counted from the start of the turn, so that the pause still gives
         // the processor back between frames but leaves a 30 fps camera
         // time for the turn's work.
-        const qint64 rest = 30 - turn.elapsed();
+        const qint64 rest = pauseMsecs - turn.elapsed();
         if (rest > 0)
             QThread::msleep(static_cast<unsigned long>(rest));
     }
 }
 
-void ProcessingThread::processFrame(const cv::Mat &next, const FrameTiming &timing)
+void ProcessingThread::processFrame(const cv::Mat &next, const FrameTiming &timing,
+                                    const FrameForm &form)
 {
     QMutexLocker locker(&processingMutex);
-    const cv::Mat bgr = bgrFrame(next);
-    if (bgr.empty()) {
-        dropFrame(next.type());
-        return;
+    // What the frame is known to be without decoding it.
+    JpegLayout layout;
+    cv::Mat bgr;
+    if (form.kind == FrameForm::Jpeg) {
+        layout = jpegLayout(next.ptr(), next.total() * next.elemSize());
+        if (!layout.isWhole() || layout.size != form.size) {
+            dropDamagedFrame();
+            return;
+        }
+    } else if (form.kind == FrameForm::Pixels) {
+        bgr = bgrFrame(next);
+        if (bgr.empty()) {
+            dropFrame(next.type());
+            return;
+        }
+    }
+    // As the turn begins, before the work on its pixels.
+    const qint64 received = frameClock.elapsed();
+    const cv::Size size = form.kind == FrameForm::Jpeg ? layout.size
+                          : form.kind == FrameForm::Yuyv ? form.size
+                                                         : bgr.size();
+    const bool stamped = processingFlags.dateTimeOn;
+    const bool filePixels = (aviPending || aviWriter.isOpened())
+                            && (stamped || form.kind != FrameForm::Jpeg);
+    // The frame a file starts with is shown, so that the window shows a
+    // picture of the file when it hears that it started.
+    const bool viewPixels = viewWantsFrame() || aviPending;
+    currentFrame = cv::Mat();
+    if (filePixels || viewPixels) {
+        const qint64 makingFrom = threadCpuMsecs();
+        // Pixels for the file are BGR, as its encoder takes them; for the
+        // screen alone RGB, as its image holds them.
+        const FrameDecoder::Order order = filePixels ? FrameDecoder::Bgr : FrameDecoder::Rgb;
+        cv::Mat pixels = bgr.empty() ? decoder.pixels(next, form, order)
+                         : order == FrameDecoder::Bgr ? bgr
+                                                      : decoder.pixels(bgr, form, order);
+        if (pixels.empty()) {
+            dropDamagedFrame();
+            return;
+        }
+        if (stamped)
+            stampDateTime(pixels, order == FrameDecoder::Rgb);
+        if (filePixels)
+            currentFrame = pixels;
+        if (viewPixels) {
+            frame = order == FrameDecoder::Rgb ? imageOverRgb(pixels) : imageFromMat(pixels);
+            viewMsecs = threadCpuMsecs() - makingFrom;
+            lastView.start();
+        }
     }
     droppedType = -1;
-    width = bgr.cols;
-    height = bgr.rows;
-    currentFrame = bgr;
-    const qint64 received = frameClock.elapsed();
+    damagedRun = false;
+    width = size.width;
+    height = size.height;
+    frameSize = size;
     frameMsecs = recordingClock.frameAt(received, timing);
     measureFrameRate(received, timing);
-    if (processingFlags.dateTimeOn)
-        stampDateTime();
-    frame = imageFromMat(currentFrame);
-    emit newFrame(frame);
-    recordFrame();
+    if (viewPixels)
+        emit newFrame(frame);
+    recordFrame(next, layout);
+}
+
+// The screen gets a frame when it has taken the one before, and only while
+// making it costs the file nothing: when the loop is not behind the camera,
+// or making the last one took the processor for less than half a turn's
+// pause. Behind, it still gets one a second, which also tells what one
+// costs now.
+bool ProcessingThread::viewWantsFrame()
+{
+    if (!liveView)
+        return true;
+    if (liveView->isWaiting())
+        return false;
+    return framesBehind == 0 || viewMsecs < pauseMsecs / 2 || !lastView.isValid()
+           || lastView.elapsed() >= slowViewMsecs;
+}
+
+// Of this thread alone, however busy the machine: the cost of the work, not
+// the wait for the processor.
+qint64 ProcessingThread::threadCpuMsecs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+void ProcessingThread::setLiveView(const LatestFrame *view)
+{
+    QMutexLocker locker(&processingMutex);
+    liveView = view;
+}
+
+// Said once for a run of such frames: each one's place in a file shows the
+// picture before it, as a lost frame's does.
+void ProcessingThread::dropDamagedFrame()
+{
+    if (std::exchange(damagedRun, true))
+        return;
+    qDebug() << "can not decode frame";
 }
 
 // Said once for a run of such frames, not for every one of them.
@@ -80,12 +170,13 @@ void ProcessingThread::dropFrame(int type)
     qDebug().noquote() << "can not show frames of type" << QString::fromStdString(cv::typeToString(type));
 }
 
-void ProcessingThread::stampDateTime()
+void ProcessingThread::stampDateTime(cv::Mat &pixels, bool rgb)
 {
     const QByteArray text =
         QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toLatin1();
-    cv::putText(currentFrame, text.constData(), cv::Point(0, 20), cv::FONT_HERSHEY_SIMPLEX, 0.5,
-                cv::Scalar(0, 0, 255), 1, cv::LINE_8, false);
+    const cv::Scalar red = rgb ? cv::Scalar(255, 0, 0) : cv::Scalar(0, 0, 255);
+    cv::putText(pixels, text.constData(), cv::Point(0, 20), cv::FONT_HERSHEY_SIMPLEX, 0.5, red, 1,
+                cv::LINE_8, false);
 }
 
 void ProcessingThread::measureFrameRate(qint64 receivedMsecs, const FrameTiming &timing)
@@ -98,7 +189,8 @@ void ProcessingThread::measureFrameRate(qint64 receivedMsecs, const FrameTiming 
     measuredFps = frameRate.framesPerSecond();
 }
 
-void ProcessingThread::recordFrame()
+// The camera's own picture where nothing is drawn on it, else the pixels.
+void ProcessingThread::recordFrame(const cv::Mat &next, const JpegLayout &layout)
 {
     if (aviPending)
         openAvi();
@@ -106,12 +198,15 @@ void ProcessingThread::recordFrame()
         return;
     // A file has one frame size: a frame of another size (the capture size
     // changed, or the camera came back with another one) ends the file.
-    if (currentFrame.size() != aviFrameSize) {
+    if (frameSize != aviFrameSize) {
         closeAvi();
         return;
     }
-    aviWriter.write(currentFrame, frameMsecs);
-    if (!recording)
+    if (currentFrame.empty())
+        aviWriter.writeJpeg(next, layout, frameMsecs);
+    else
+        aviWriter.write(currentFrame, frameMsecs);
+    if (!recording || aviWriter.hasFailed())
         closeAvi();
 }
 
@@ -120,28 +215,45 @@ void ProcessingThread::openAvi()
     aviPending = false;
     const QString name = std::exchange(pendingAviName, QString());
     const double fps = recordingFrameRate(pendingFps);
-    if (!aviWriter.open(name, fps, currentFrame.size())) {
+    if (!aviWriter.open(name, fps, frameSize)) {
         // Reported as a recording that ended at once and left no file, so
         // that nobody waits for it or lists it.
         aviWriter.release();
         recording = false;
         qDebug() << "can not open video file" << name;
         emit captureStatus(name, 1);
-        emit captureStatus(QString(), 0);
+        reportEnd(FileEnd{name, QString(), aviWriter.errorString()});
         return;
     }
     aviFileName = name;
-    aviFrameSize = currentFrame.size();
+    aviFrameSize = frameSize;
     emit captureStatus(aviFileName, 1);
 }
 
-void ProcessingThread::closeAvi()
+ProcessingThread::FileEnd ProcessingThread::releaseAvi()
 {
     aviWriter.release();
     if (aviWriter.framesLost() > 0)
         qDebug() << "lost" << aviWriter.framesLost() << "frames of" << aviFileName;
+    if (aviWriter.framesLate() > 0)
+        qDebug() << "dropped" << aviWriter.framesLate() << "frames of" << aviFileName
+                 << "more than one place after their time";
     recording = false;
-    emit captureStatus(aviFileName, 0);
+    return FileEnd{aviFileName, aviWriter.filePath(), aviWriter.errorString()};
+}
+
+void ProcessingThread::reportEnd(const FileEnd &end)
+{
+    if (!end.failure.isEmpty())
+        emit recordingFailed(end.name, end.failure, end.keptAs);
+    else if (end.keptAs != end.name)
+        emit recordingFileMoved(end.name, end.keptAs);
+    emit captureStatus(end.keptAs, 0);
+}
+
+void ProcessingThread::closeAvi()
+{
+    reportEnd(releaseAvi());
 }
 
 bool ProcessingThread::takeStopRequest()
@@ -220,15 +332,14 @@ double ProcessingThread::recordingFrameRate(int measure)
 void ProcessingThread::startAvi(const QString &fname)
 {
     bool replaced = false;
-    QString replacedName;
+    FileEnd replacedEnd;
     {
         QMutexLocker locker(&processingMutex);
         // The file being written ends here, reported as any other end, so
         // that it is listed like every file recorded.
         if (aviWriter.isOpened()) {
-            aviWriter.release();
+            replacedEnd = releaseAvi();
             replaced = true;
-            replacedName = aviFileName;
         }
         aviPending = true;
         pendingAviName = fname;
@@ -236,5 +347,5 @@ void ProcessingThread::startAvi(const QString &fname)
         recording = true;
     }
     if (replaced)
-        emit captureStatus(replacedName, 0);
+        reportEnd(replacedEnd);
 }

@@ -6,6 +6,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -73,10 +74,23 @@ constexpr quint16 yResolution = 283;
 constexpr quint16 resolutionUnit = 296;
 constexpr quint16 shortType = 3;
 constexpr quint16 rationalType = 5;
+constexpr quint16 perInch = 2;
 constexpr quint16 perCentimetre = 3;
 constexpr int entryLength = 12;
 // Offsets of 32 bits, and the file may only grow so far.
 constexpr qint64 largestTiff = 0xFFFFFFF0;
+
+constexpr int startOfScan = 0xDA;
+constexpr int endOfImage = 0xD9;
+constexpr int exifSegment = 0xE1;
+const QByteArray exifName("Exif\0\0", 6);
+// A segment's length counts itself, in 16 bits.
+constexpr qint64 largestExif = 0xFFFF - 2 - 6;
+
+bool isTiff(const QByteArray &bytes)
+{
+    return bytes.startsWith("II*\0") || bytes.startsWith(QByteArray("MM\0*", 4));
+}
 
 struct TiffEntry
 {
@@ -84,9 +98,155 @@ struct TiffEntry
     QByteArray bytes;    // all twelve
 };
 
+// The first directory of a TIFF structure, a file's or a JPEG's Exif data,
+// as far as its resolution goes.
+class FirstDirectory
+{
+public:
+    explicit FirstDirectory(QByteArray &bytes)
+        : file(bytes)
+    {
+        if (!file.has(0, 8))
+            return;
+        const qint64 directory = file.get(4, 4);
+        if (!file.has(directory, 2))
+            return;
+        count = int(file.get(directory, 2));
+        entriesAt = directory + 2;
+        if (count == 0 || !file.has(entriesAt, qint64(count) * entryLength + 4))
+            return;
+        for (int n = 0; n < count; ++n) {
+            const qint64 at = entriesAt + qint64(n) * entryLength;
+            const auto tag = quint16(file.get(at, 2));
+            entries.append({tag, bytes.mid(int(at), entryLength)});
+            for (int r = 0; r < 3; ++r) {
+                if (tag == resolutionTags[r])
+                    places[r].append(at);
+            }
+        }
+        read = true;
+    }
+
+    bool isRead() const { return read; }
+    bool holdsResolution() const { return !places[0].isEmpty() || !places[1].isEmpty(); }
+
+    // XResolution, YResolution and ResolutionUnit: in place where all three
+    // stand in their usual form, else in a copy of the directory appended to
+    // the bytes, to which the header then points; the old one stays, unread.
+    // False when the copy would take the bytes past the largest size.
+    bool setResolution(quint32 dots, quint32 perUnit, quint16 unit, qint64 largest)
+    {
+        const QByteArray rational = file.encoded(dots, 4) + file.encoded(perUnit, 4);
+        return read && (setInPlace(rational, unit) || setInCopy(rational, unit, largest));
+    }
+
+private:
+    // Each once, the resolutions as fractions, the unit a number.
+    bool setInPlace(const QByteArray &rational, quint16 unit)
+    {
+        const auto usual = [&](const QVector<qint64> &at, quint16 type) {
+            return at.size() == 1 && file.get(at.first() + 2, 2) == type && file.get(at.first() + 4, 4) == 1;
+        };
+        if (!usual(places[0], rationalType) || !usual(places[1], rationalType) || !usual(places[2], shortType))
+            return false;
+        const qint64 xAt = file.get(places[0].first() + 8, 4);
+        const qint64 yAt = file.get(places[1].first() + 8, 4);
+        // Written over the header, the directory or each other, they would
+        // change what they are part of.
+        const qint64 directoryEnd = entriesAt + qint64(count) * entryLength + 4;
+        const auto apart = [&](qint64 at) {
+            return file.has(at, 8) && at >= 8 && (at + 8 <= entriesAt - 2 || at >= directoryEnd);
+        };
+        if (!apart(xAt) || !apart(yAt) || (xAt != yAt && qAbs(xAt - yAt) < 8))
+            return false;
+        file.bytes.replace(int(xAt), 8, rational);
+        file.bytes.replace(int(yAt), 8, rational);
+        file.put(places[2].first() + 8, unit, 2);
+        return true;
+    }
+
+    // The fractions, then the directory without any resolution entry and
+    // with the three in their order among the others.
+    bool setInCopy(const QByteArray &rational, quint16 unit, qint64 largest)
+    {
+        if (count + 3 > 0xFFFF)
+            return false;
+        // A next directory past the end (a file cut after its first page) is
+        // none; kept, it would point into the bytes appended here.
+        const quint32 next = file.get(entriesAt + qint64(count) * entryLength, 4);
+        const quint32 keptNext = file.has(next, 2) ? next : 0;
+        const qint64 valuesAt = file.bytes.size() + file.bytes.size() % 2;
+        const qint64 newDirectory = valuesAt + 2 * rational.size();
+        if (newDirectory + 2 + qint64(count + 3) * entryLength + 4 > largest)
+            return false;
+        const auto entry = [&](quint16 tag, quint16 type, const QByteArray &value) {
+            return TiffEntry{tag, file.encoded(tag, 2) + file.encoded(type, 2) + file.encoded(1, 4) + value};
+        };
+        QVector<TiffEntry> copied = entries;
+        copied.erase(std::remove_if(copied.begin(), copied.end(),
+                                    [&](const TiffEntry &e) {
+                                        return std::find(std::begin(resolutionTags), std::end(resolutionTags), e.tag)
+                                               != std::end(resolutionTags);
+                                    }),
+                     copied.end());
+        for (const TiffEntry &added :
+             {entry(xResolution, rationalType, file.encoded(quint32(valuesAt), 4)),
+              entry(yResolution, rationalType, file.encoded(quint32(valuesAt + rational.size()), 4)),
+              entry(resolutionUnit, shortType, file.encoded(unit, 2) + QByteArray(2, '\0'))}) {
+            const auto later = std::find_if(copied.begin(), copied.end(),
+                                            [&](const TiffEntry &e) { return e.tag > added.tag; });
+            copied.insert(later, added);
+        }
+        if (file.bytes.size() % 2)
+            file.bytes.append('\0');
+        file.bytes += rational + rational + file.encoded(quint32(copied.size()), 2);
+        for (const TiffEntry &e : qAsConst(copied))
+            file.bytes += e.bytes;
+        file.bytes += file.encoded(keptNext, 4);
+        file.put(4, quint32(newDirectory), 4);
+        return true;
+    }
+
+    static constexpr quint16 resolutionTags[3] = {xResolution, yResolution, resolutionUnit};
+
+    TiffBytes file;
+    int count = 0;
+    qint64 entriesAt = 0;
+    QVector<TiffEntry> entries;
+    QVector<qint64> places[3];
+    bool read = false;
+};
+
+// Where the data of a JPEG's first Exif segment before its image data lie,
+// after the marker and length, and how many bytes they take.
+std::optional<std::pair<int, int>> firstExifData(const QByteArray &jpeg)
+{
+    for (int at = 2; at + 4 <= jpeg.size() && quint8(jpeg.at(at)) == 0xFF;) {
+        const int code = quint8(jpeg.at(at + 1));
+        if (code == 0xFF) {    // a fill byte
+            ++at;
+            continue;
+        }
+        if (code == startOfScan || code == endOfImage)
+            return std::nullopt;
+        // The markers that stand alone.
+        if (code == 0x01 || (code >= 0xD0 && code <= 0xD7)) {
+            at += 2;
+            continue;
+        }
+        const int length = qFromBigEndian<quint16>(jpeg.constData() + at + 2);
+        if (length < 2 || at + 2 + length > jpeg.size())
+            return std::nullopt;
+        if (code == exifSegment && length - 2 >= exifName.size() && jpeg.mid(at + 4, exifName.size()) == exifName)
+            return std::make_pair(at + 4, length - 2);
+        at += 2 + length;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
-std::optional<QByteArray> DensityFields::png(const QByteArray &bytes, int dotsPerMetre)
+std::optional<QByteArray> DensityFields::png(QByteArray bytes, int dotsPerMetre)
 {
     if (dotsPerMetre <= 0 || !bytes.startsWith(QByteArray("\x89PNG\r\n\x1A\n", pngSignature)))
         return std::nullopt;
@@ -98,10 +258,9 @@ std::optional<QByteArray> DensityFields::png(const QByteArray &bytes, int dotsPe
         const quint32 length = bigEndian32(bytes, at);
         const QByteArray type = bytes.mid(int(at) + 4, 4);
         if (type == "pHYs" || type == "IDAT") {
-            QByteArray changed = bytes;
             if (type == "pHYs" && length == physLength)
-                return changed.replace(int(at), phys.size(), phys);
-            return changed.insert(int(at), phys);
+                return std::move(bytes.replace(int(at), phys.size(), phys));
+            return std::move(bytes.insert(int(at), phys));
         }
         if (type == "IEND" || length > quint32(bytes.size()))
             return std::nullopt;
@@ -110,7 +269,7 @@ std::optional<QByteArray> DensityFields::png(const QByteArray &bytes, int dotsPe
     return std::nullopt;
 }
 
-std::optional<QByteArray> DensityFields::bmp(const QByteArray &bytes, int dotsPerMetre)
+std::optional<QByteArray> DensityFields::bmp(QByteArray bytes, int dotsPerMetre)
 {
     if (dotsPerMetre <= 0 || !bytes.startsWith("BM") || bytes.size() < bmpFileHeader + bmpWindowsHeader)
         return std::nullopt;
@@ -120,89 +279,40 @@ std::optional<QByteArray> DensityFields::bmp(const QByteArray &bytes, int dotsPe
     };
     if (littleEndian32(bmpFileHeader) < bmpWindowsHeader)
         return std::nullopt;
-    QByteArray changed = bytes;
     for (int at : {bmpPixelsPerMetreAt, bmpPixelsPerMetreAt + 4}) {
         for (int n = 0; n < 4; ++n)
-            changed[at + n] = char(quint32(dotsPerMetre) >> (8 * n));
+            bytes[at + n] = char(quint32(dotsPerMetre) >> (8 * n));
     }
-    return changed;
+    return bytes;
 }
 
-std::optional<QByteArray> DensityFields::tiff(const QByteArray &bytes, int dotsPerMetre)
+std::optional<QByteArray> DensityFields::tiff(QByteArray bytes, int dotsPerMetre)
 {
-    if (dotsPerMetre <= 0 || (!bytes.startsWith("II*\0") && !bytes.startsWith(QByteArray("MM\0*", 4))))
+    if (dotsPerMetre <= 0 || !isTiff(bytes))
         return std::nullopt;
-    QByteArray changed = bytes;
-    TiffBytes file(changed);
-    const qint64 directory = file.get(4, 4);
-    if (!file.has(directory, 2))
+    if (!FirstDirectory(bytes).setResolution(quint32(dotsPerMetre), 100, perCentimetre, largestTiff))
         return std::nullopt;
-    const int count = int(file.get(directory, 2));
-    const qint64 entriesAt = directory + 2;
-    if (count == 0 || !file.has(entriesAt, qint64(count) * entryLength + 4))
-        return std::nullopt;
+    return bytes;
+}
 
-    QVector<TiffEntry> entries;
-    QVector<qint64> places[3];
-    const quint16 resolutionTags[3] = {xResolution, yResolution, resolutionUnit};
-    for (int n = 0; n < count; ++n) {
-        const qint64 at = entriesAt + qint64(n) * entryLength;
-        const auto tag = quint16(file.get(at, 2));
-        entries.append({tag, changed.mid(int(at), entryLength)});
-        for (int r = 0; r < 3; ++r) {
-            if (tag == resolutionTags[r])
-                places[r].append(at);
-        }
-    }
-    const QByteArray rational = file.encoded(quint32(dotsPerMetre), 4) + file.encoded(100, 4);
-
-    // In place: each once, the resolutions as fractions, the unit a number.
-    const auto usual = [&](const QVector<qint64> &at, quint16 type) {
-        return at.size() == 1 && file.get(at.first() + 2, 2) == type && file.get(at.first() + 4, 4) == 1;
-    };
-    if (usual(places[0], rationalType) && usual(places[1], rationalType) && usual(places[2], shortType)) {
-        const qint64 xAt = file.get(places[0].first() + 8, 4);
-        const qint64 yAt = file.get(places[1].first() + 8, 4);
-        if (file.has(xAt, 8) && file.has(yAt, 8)) {
-            changed.replace(int(xAt), 8, rational);
-            changed.replace(int(yAt), 8, rational);
-            file.put(places[2].first() + 8, perCentimetre, 2);
-            return changed;
-        }
-    }
-
-    // Appended: the fractions, then the directory without any resolution
-    // entry and with the three in their order among the others.
-    if (count + 3 > 0xFFFF)
+std::optional<QByteArray> DensityFields::exif(QByteArray jpeg, quint8 jfifUnit, quint16 density)
+{
+    if (density == 0 || (jfifUnit != 1 && jfifUnit != 2))
         return std::nullopt;
-    if (changed.size() % 2)
-        changed.append('\0');
-    const qint64 valuesAt = changed.size();
-    const qint64 newDirectory = valuesAt + 2 * rational.size();
-    if (newDirectory + 2 + qint64(count + 3) * entryLength + 4 > largestTiff)
+    const std::optional<std::pair<int, int>> data = firstExifData(jpeg);
+    if (!data)
+        return jpeg;
+    QByteArray tiff = jpeg.mid(data->first + exifName.size(), data->second - exifName.size());
+    if (!isTiff(tiff))
+        return jpeg;
+    FirstDirectory directory(tiff);
+    // What no program can read, or holds no resolution, others take the
+    // JFIF density from.
+    if (!directory.isRead() || !directory.holdsResolution())
+        return jpeg;
+    if (!directory.setResolution(density, 1, jfifUnit == 1 ? perInch : perCentimetre, largestExif))
         return std::nullopt;
-    const auto entry = [&](quint16 tag, quint16 type, const QByteArray &value) {
-        return TiffEntry{tag, file.encoded(tag, 2) + file.encoded(type, 2) + file.encoded(1, 4) + value};
-    };
-    entries.erase(std::remove_if(entries.begin(), entries.end(),
-                                 [&](const TiffEntry &e) {
-                                     return std::find(std::begin(resolutionTags), std::end(resolutionTags), e.tag)
-                                            != std::end(resolutionTags);
-                                 }),
-                  entries.end());
-    for (const TiffEntry &added :
-         {entry(xResolution, rationalType, file.encoded(quint32(valuesAt), 4)),
-          entry(yResolution, rationalType, file.encoded(quint32(valuesAt + rational.size()), 4)),
-          entry(resolutionUnit, shortType, file.encoded(perCentimetre, 2) + QByteArray(2, '\0'))}) {
-        const auto later = std::find_if(entries.begin(), entries.end(),
-                                        [&](const TiffEntry &e) { return e.tag > added.tag; });
-        entries.insert(later, added);
-    }
-    const QByteArray next = changed.mid(int(entriesAt + qint64(count) * entryLength), 4);
-    changed += rational + rational + file.encoded(quint32(entries.size()), 2);
-    for (const TiffEntry &e : qAsConst(entries))
-        changed += e.bytes;
-    changed += next;
-    file.put(4, quint32(newDirectory), 4);
-    return changed;
+    jpeg.replace(data->first + exifName.size(), data->second - exifName.size(), tiff);
+    qToBigEndian(quint16(2 + exifName.size() + tiff.size()), jpeg.data() + data->first - 2);
+    return jpeg;
 }

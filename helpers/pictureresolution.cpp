@@ -8,13 +8,16 @@
 #include "wholefile.h"
 
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>
+#include <QVector>
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -53,18 +56,37 @@ bool hasJfifHeader(const QByteArray &bytes)
            && bytes.mid(jfifNameAt, jfifName.size()) == jfifName;
 }
 
+// The pixels of a decoded picture, so that a second decode is checked
+// against the first without both held whole; empty for none. The bytes
+// past each line's pixels are the decoder's leftovers. SHA-1 is enough: a
+// change to find is a decoder's, which no one chooses to collide.
+QByteArray pixelDigest(const QImage &image)
+{
+    if (image.isNull())
+        return {};
+    QCryptographicHash digest(QCryptographicHash::Sha1);
+    const int shape[] = {image.width(), image.height(), int(image.format())};
+    digest.addData(reinterpret_cast<const char *>(shape), int(sizeof shape));
+    const QVector<QRgb> colours = image.colorTable();
+    digest.addData(reinterpret_cast<const char *>(colours.constData()), colours.size() * int(sizeof(QRgb)));
+    const int lineBytes = int((qint64(image.width()) * image.depth() + 7) / 8);
+    for (int y = 0; y < image.height(); ++y)
+        digest.addData(reinterpret_cast<const char *>(image.constScanLine(y)), lineBytes);
+    return digest.result();
+}
+
 // A decoder may take the density from elsewhere (a later JFIF segment, a
 // second pHYs), or not decode the file at all, and a crafted file may keep
 // pixels where the header's fields are; only the picture as the program
-// reads it tells. Given the pixels, they must be the same.
-bool readsWithDensity(const QByteArray &file, int dotsPerMetre, const QImage &pixels = QImage())
+// reads it tells. The pixels must be those the digest was made of.
+bool readsWithDensity(const QByteArray &file, int dotsPerMetre, const QByteArray &pixels)
 {
     QBuffer buffer;
     buffer.setData(file);
     buffer.open(QIODevice::ReadOnly);
     const QImage image = PictureReader(&buffer).read();
     return !image.isNull() && image.dotsPerMeterX() == dotsPerMetre && image.dotsPerMeterY() == dotsPerMetre
-           && (pixels.isNull() || image == pixels);
+           && pixelDigest(image) == pixels;
 }
 
 void putDensity(QByteArray *bytes, JpegDensity density)
@@ -117,18 +139,17 @@ std::optional<JpegDensity> PictureResolution::jpegDensity(int dotsPerMetre, bool
     return best;
 }
 
-std::optional<QByteArray> PictureResolution::withDensity(const QByteArray &jpeg, JpegDensity density)
+std::optional<QByteArray> PictureResolution::withDensity(QByteArray bytes, JpegDensity density)
 {
-    if (!isJpeg(jpeg))
+    if (!isJpeg(bytes))
         return std::nullopt;
-    QByteArray bytes = jpeg;
     if (!hasJfifHeader(bytes)) {
         QByteArray header = jfifMarker + QByteArray("\x00\x10", 2) + jfifName
                             + QByteArray("\x01\x01\x00\x00\x00\x00\x00\x00\x00", 9);
         bytes.insert(startOfImage.size(), header);
     }
     putDensity(&bytes, density);
-    return bytes;
+    return DensityFields::exif(std::move(bytes), density.unit, density.value);
 }
 
 bool PictureResolution::write(const QString &path, float pixelsPerMetre, bool calibrated)
@@ -136,35 +157,41 @@ bool PictureResolution::write(const QString &path, float pixelsPerMetre, bool ca
     const std::optional<int> dots = dotsPerMetre(pixelsPerMetre, calibrated);
     if (!dots)
         return false;
-    PictureReader reader(path);
-    // A file of several pages is left to the programs that made it.
-    if (!reader.canRead() || reader.hasMorePictures())
-        return false;
+    QByteArray format;
+    // The fields are where the file says, and a JPEG's JFIF header makes a
+    // decoder take three components as YCbCr, whatever an Adobe segment or
+    // the components' names say: one coded in RGB would change colour. So
+    // the pixels are checked, one decode at a time, and the file's bytes
+    // are held once, changed where they lie.
+    QByteArray pixels;
+    {
+        PictureReader reader(path);
+        // A file of several pages is left to the programs that made it.
+        if (!reader.canRead() || reader.hasMorePictures())
+            return false;
+        format = reader.format();
+        pixels = pixelDigest(reader.read());
+        if (pixels.isEmpty())
+            return false;
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.size() > largestFile)
         return false;
-    const QByteArray bytes = file.readAll();
+    QByteArray bytes = file.readAll();
     file.close();
 
     int wanted = *dots;
     std::optional<QByteArray> changed;
-    // A JPEG's compressed data stay behind its header; in the others the
-    // fields are where the file says.
-    QImage pixels;
-    if (reader.format() == "jpeg") {
+    if (format == "jpeg") {
         const std::optional<JpegDensity> density = jpegDensity(*dots, calibrated);
-        changed = density ? withDensity(bytes, *density) : std::nullopt;
+        changed = density ? withDensity(std::move(bytes), *density) : std::nullopt;
         wanted = density ? density->dotsPerMetre() : 0;
-    } else {
-        pixels = reader.read();
-        if (pixels.isNull())
-            return false;
-        if (reader.format() == "png")
-            changed = DensityFields::png(bytes, *dots);
-        else if (reader.format() == "bmp")
-            changed = DensityFields::bmp(bytes, *dots);
-        else if (reader.format() == "tiff")
-            changed = DensityFields::tiff(bytes, *dots);
+    } else if (format == "png") {
+        changed = DensityFields::png(std::move(bytes), *dots);
+    } else if (format == "bmp") {
+        changed = DensityFields::bmp(std::move(bytes), *dots);
+    } else if (format == "tiff") {
+        changed = DensityFields::tiff(std::move(bytes), *dots);
     }
     return changed && readsWithDensity(*changed, wanted, pixels) && replaceFileWhole(path, *changed);
 }

@@ -21,9 +21,10 @@ struct JpegDensity
 
 // Writes the resolution that a picture's magnification needs into its
 // file's header and leaves every other byte as it was: a JPEG gets the
-// density in its JFIF header, a PNG its pHYs, a BMP the pixels per metre of
-// its information header, a TIFF the resolution of its first directory. The
-// file is replaced whole or not at all.
+// density in its JFIF header, and in its Exif resolution where it has one,
+// a PNG its pHYs, a BMP the pixels per metre of its information header, a
+// TIFF the resolution of its first directory. The file is replaced whole or
+// not at all.
 class PictureResolution
 {
 public:
@@ -36,12 +37,13 @@ public:
     // nothing when none reads back on that side.
     static std::optional<JpegDensity> jpegDensity(int dotsPerMetre, bool calibrated);
     // A JPEG file's bytes with the density set in its JFIF header, which is
-    // added when it has none; nothing when they are no JPEG.
-    static std::optional<QByteArray> withDensity(const QByteArray &jpeg, JpegDensity density);
+    // added when it has none, and in its Exif resolution where it has one;
+    // nothing when they are no JPEG or its Exif segment cannot hold it.
+    static std::optional<QByteArray> withDensity(QByteArray jpeg, JpegDensity density);
 
     // True when the file now carries the resolution, as the program reads
-    // it back; otherwise the file is left as it was, as is a file of
-    // several pages.
+    // it back, with the same pixels; otherwise the file is left as it was,
+    // as is a file of several pages.
     static bool write(const QString &path, float pixelsPerMetre, bool calibrated);
 
     // Saves the image in the format of the path's suffix, whole or not at

@@ -25,9 +25,9 @@ packages=(
   # metainfo, and file, by which CPack finds the programs whose libraries
   # make the package's dependencies.
   desktop-file-utils appstream file
-  # Only for looking at the real program as its user does, under an X server
-  # without a screen (xvfb-run needs xauth); the tests run on Qt's offscreen
-  # platform.
+  # For looking at the real program as its user does, under an X server
+  # without a screen (xvfb-run needs xauth), and for the one test that ends
+  # the X server under it; the other tests run on Qt's offscreen platform.
   xvfb xauth
 )
 

@@ -175,3 +175,8 @@ void GlobalSettings::setSystemMagnification(float magnification)
     systemMagnification = magnification;
     emit MagnificationChanged(magnification);
 }
+
+QString GlobalSettings::productName() const
+{
+    return appName.isEmpty() ? QStringLiteral("Vevovad Rede") : appName;
+}

@@ -35,6 +35,9 @@ public:
     // Assigns and announces the capture magnification; the only emitter of
     // MagnificationChanged.
     void setSystemMagnification(float magnification);
+    // The branding file may rename the program; without one it keeps its
+    // own name.
+    QString productName() const;
 
     QString videoDir;
     QString photoDir;

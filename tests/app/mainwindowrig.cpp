@@ -161,6 +161,12 @@ QString MainWindowRig::statusText()
     return window()->statusBar()->findChild<QLabel *>()->text();
 }
 
+QString MainWindowRig::recordingText()
+{
+    const auto *label = window()->statusBar()->findChild<QLabel *>("recordingStatus");
+    return label ? label->text() : QString();
+}
+
 QStringList MainWindowRig::visibleSizes()
 {
     QStringList texts;

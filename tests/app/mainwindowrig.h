@@ -52,6 +52,8 @@ public:
     QAction *action(const QString &name);
     QTimer *timer(const QString &name);
     QString statusText();
+    // What the status bar says of the recording under way.
+    QString recordingText();
     // The texts of the Resolution entries shown, and of the checked one.
     QStringList visibleSizes();
     QString checkedSize();

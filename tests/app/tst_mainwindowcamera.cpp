@@ -53,6 +53,7 @@ private slots:
     void chosenSizeReachesTheCamera();
     void sizeWithoutEngineDoesNothing();
     void cameraThatDoesNotOpen();
+    void cameraInUseIsSaid();
     void engineFailureKeepsPolling();
     void closeAndDestroy();
     void listsThatCannotBeWritten_data();
@@ -294,6 +295,9 @@ void TestMainWindowCamera::cameraThatDoesNotOpen()
     QCOMPARE(device->framesDelivered(), 0);
     QVERIFY(rig->frame()->pixmap(Qt::ReturnByValue).isNull());
     QCOMPARE(rig->statusText(), QString());
+    // Not in use elsewhere: nothing to say about it.
+    const auto *overlay = rig->frame()->findChild<QLabel *>("noDeviceLabel");
+    QVERIFY(!overlay || !overlay->isVisible());
 
     // No further attempt, even when the camera would open now.
     script.opens = true;
@@ -301,6 +305,30 @@ void TestMainWindowCamera::cameraThatDoesNotOpen()
     rig->tick();
     QTest::qWait(200);
     QCOMPARE(device->openCount(), 0);
+}
+
+// Another program streams from the camera: the live view says so, where it
+// would stay grey.
+void TestMainWindowCamera::cameraInUseIsSaid()
+{
+    CameraScript script;
+    script.inUseElsewhere = true;
+    rig->attach(0, 0x0C45, 0x6366, script);
+    QVERIFY(rig->open());
+    rig->tick();
+
+    FrameLabel *frame = rig->frame();
+    auto *overlay = frame->findChild<QLabel *>("noDeviceLabel");
+    QVERIFY(overlay);
+    QVERIFY(overlay->isVisible());
+    QCOMPARE(overlay->text(), QString("The microscope is in use by another program. Close that program, "
+                                      "then start this one again."));
+    QCOMPARE(overlay->x(), (frame->width() - overlay->width()) / 2);
+    QVERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(CameraBench::instance().device(0)->openCount(), 0);
+    rig->tick();
+    QVERIFY(!rig->timer("cameraTimer")->isActive());
+    QVERIFY(overlay->isVisible());
 }
 
 void TestMainWindowCamera::engineFailureKeepsPolling()
@@ -382,7 +410,10 @@ void TestMainWindowCamera::listsThatCannotBeWritten()
         QVERIFY(QDir().mkpath(dataDir + "/" + blocked + ".db"));
     }
     // Frames keep arriving, unshown, until the window closes.
-    QThread::msleep(200);
+    const auto device = CameraBench::instance().device(0);
+    const int delivered = device->framesDelivered();
+    for (int turn = 0; turn < 2000 && device->framesDelivered() < delivered + 3; ++turn)
+        QThread::msleep(10);
 
     QStringList texts;
     QStringList titles;

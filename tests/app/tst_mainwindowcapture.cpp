@@ -8,25 +8,34 @@
 #include "mainwindowrig.h"
 #include "memoryuse.h"
 #include "modalanswerer.h"
+#include "mytimer.h"
 #include "photorecord.h"
 #include "photoview.h"
+#include "readonlyfolder.h"
 #include "testfiles.h"
 
 #include <QAction>
+#include <QDateTimeEdit>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QStandardItemModel>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QtTest>
+#include <cerrno>
+#include <cstring>
 #include <functional>
+#include <optional>
 #include <opencv2/videoio.hpp>
 
 namespace {
@@ -88,6 +97,7 @@ private slots:
     void photoEndsAnEdit();
     void photoWithoutFrame();
     void photoThatCannotBeWritten();
+    void listThatCannotBeWrittenIsSaid();
     void foldersThatCannotBeUsed_data();
     void foldersThatCannotBeUsed();
     void magnificationRoundTrip_data();
@@ -97,13 +107,21 @@ private slots:
     void videoOffWithoutRecording();
     void stopBeforeTheStartIsReported();
     void everyRecordingIsListed();
+    void timedVideosBackToBack();
+    void startWhileThePreviousIsBeingWritten();
     void recordingEndedByTheEngine();
+    void videoThatCannotBeWritten_data();
+    void videoThatCannotBeWritten();
+    void videoFolderThatGoes_data();
+    void videoFolderThatGoes();
     void stalledWindowHoldsOneFrame();
     void sizeChangeEndsRecording();
     void closeStopsRecording();
     void hoverRestoresCaptureSize();
     void noFramesTakeNothing_data();
     void noFramesTakeNothing();
+    void videoBeforeTheFirstPicture_data();
+    void videoBeforeTheFirstPicture();
     void timedSnapshot();
 
 private:
@@ -251,6 +269,22 @@ void TestMainWindowCapture::photoThatCannotBeWritten()
     QCOMPARE(photos->model()->rowCount(), rows + 1);
 }
 
+// The photo is taken and listed; that its list did not reach the disk is said.
+void TestMainWindowCapture::listThatCannotBeWrittenIsSaid()
+{
+    const QString listFile =
+        QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + "/PhotolistView.db";
+    QFile::remove(listFile);
+    QVERIFY(QDir().mkpath(listFile));
+    const auto removeFolder = qScopeGuard([&listFile] { QDir(listFile).removeRecursively(); });
+    QVERIFY(rig->startCamera());
+    const QString path = takePhoto("None");
+    QVERIFY(!path.isEmpty());
+    QCOMPARE(rig->list("PhotolistView")->records.size(), 1);
+    const QString said = rig->window()->statusBar()->currentMessage();
+    QVERIFY2(said.startsWith("Cannot write file " + listFile + ": "), qPrintable(said));
+}
+
 void TestMainWindowCapture::foldersThatCannotBeUsed_data()
 {
     QTest::addColumn<bool>("video");
@@ -339,7 +373,7 @@ void TestMainWindowCapture::dateTimeReachesTheEngine()
 
 void TestMainWindowCapture::video()
 {
-    QVERIFY(rig->startCamera());
+    QVERIFY(rig->startCamera(atRecordingRate(CameraScript())));
     QTimer *blink = rig->timer("iconTimer");
     PhotoView *videos = rig->list("VideolistView");
     const int rows = videos->model()->rowCount();
@@ -357,9 +391,16 @@ void TestMainWindowCapture::video()
     QVERIFY(firstShown >= 0);
     QTRY_VERIFY_WITH_TIMEOUT(shownFrame(*rig) >= firstShown + 4, 10000);
     QCOMPARE(videos->model()->rowCount(), rows);
+    // Its time so far and the size its file has reached, beside the frame size.
+    QTRY_VERIFY_WITH_TIMEOUT(QRegularExpression("^Recording: \\d\\d:\\d\\d, [1-9][0-9.]* [kM]B$")
+                                 .match(rig->recordingText())
+                                 .hasMatch(),
+                             10000);
+    QCOMPARE(rig->statusText(), QString("640*480"));
 
     action->setChecked(false);
     QTRY_VERIFY_WITH_TIMEOUT(!blink->isActive(), 10000);
+    QCOMPARE(rig->recordingText(), QString());
     QCOMPARE(videos->model()->rowCount(), rows + 1);
     QCOMPARE(videos->records.last()->filePath, base + ".avi");
     QCOMPARE(action->icon().pixmap(32).toImage(), QIcon(":/new/res/32/video-camera.png").pixmap(32).toImage());
@@ -417,7 +458,7 @@ void TestMainWindowCapture::stopBeforeTheStartIsReported()
 // A new recording started while one runs, as the timed capture may do.
 void TestMainWindowCapture::everyRecordingIsListed()
 {
-    QVERIFY(rig->startCamera());
+    QVERIFY(rig->startCamera(atRecordingRate(CameraScript())));
     PhotoView *videos = rig->list("VideolistView");
     const int rows = videos->model()->rowCount();
     QMetaObject::invokeMethod(rig->window(), "doCaptureVideo", Q_ARG(bool, true));
@@ -440,6 +481,72 @@ void TestMainWindowCapture::everyRecordingIsListed()
     const QVector<int> b = unbrokenFrames(second);
     QVERIFY(!a.isEmpty() && !b.isEmpty());
     QCOMPARE(b.first(), a.last() + 1);
+}
+
+// Recordings of no time, one after the other, as fast as the timed capture
+// can ask for them: each one it started is a listed file beside its
+// thumbnail, and no thumbnail is left without its video.
+void TestMainWindowCapture::timedVideosBackToBack()
+{
+    QVERIFY(rig->startCamera());
+    PhotoView *videos = rig->list("VideolistView");
+    rig->action("actionTimer")->trigger();
+    const QPointer<MyTimer> dialog = rig->window()->findChild<MyTimer *>();
+    QVERIFY(dialog);
+    dialog->findChild<QRadioButton *>("radioVideo")->setChecked(true);
+    dialog->findChild<QSpinBox *>("spinTotalNumber")->setValue(30);
+    dialog->findChild<QSpinBox *>("spinInterval")->setValue(0);
+    dialog->findChild<QSpinBox *>("spinVideoTime")->setValue(0);
+    dialog->findChild<QDateTimeEdit *>("dateTimeEdit")
+        ->setDateTime(QDateTime::currentDateTime().addSecs(2));
+    QTest::mouseClick(dialog->findChild<QPushButton *>("startButton"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(dialog.isNull(), 20000);
+
+    const auto names = [](const QString &folder, const QString &pattern) {
+        QStringList bases;
+        for (const QString &name : QDir(folder).entryList({pattern}))
+            bases << QFileInfo(name).completeBaseName();
+        return bases;
+    };
+    const auto listed = [videos] {
+        QStringList bases;
+        for (const PhotoRecord *record : videos->records)
+            bases << QFileInfo(record->filePath).completeBaseName();
+        std::sort(bases.begin(), bases.end());
+        return bases;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(listed(), names(rig->videoDir(), "*.jpg"), 15000);
+    QCOMPARE(names(rig->videoDir(), "*.avi"), listed());
+    QVERIFY(!listed().isEmpty());
+    for (const PhotoRecord *record : videos->records)
+        QVERIFY2(readAvi(record->filePath).frameCount >= 1, qPrintable(record->filePath));
+}
+
+// Started again before the engine took up the first: the second is refused,
+// said, and leaves no thumbnail; once the first is reported, Video starts.
+void TestMainWindowCapture::startWhileThePreviousIsBeingWritten()
+{
+    QVERIFY(rig->startCamera());
+    PhotoView *videos = rig->list("VideolistView");
+    QSignalSpy starts(rig->window(), &MainWindow::startCapture);
+    QMetaObject::invokeMethod(rig->window(), "doCaptureVideo", Q_ARG(bool, true));
+    QMetaObject::invokeMethod(rig->window(), "doCaptureVideo", Q_ARG(bool, false));
+    QTest::qWait(5);
+    QMetaObject::invokeMethod(rig->window(), "doCaptureVideo", Q_ARG(bool, true));
+    QCOMPARE(starts.count(), 1);
+    QCOMPARE(rig->window()->statusBar()->currentMessage(),
+             QString("The previous video is still being written: no video started."));
+    QCOMPARE(QDir(rig->videoDir()).entryList({"*.jpg"}).size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(videos->model()->rowCount(), 1, 10000);
+
+    QAction *video = rig->action("actionVideo");
+    video->trigger();
+    QVERIFY(video->isChecked());
+    QCOMPARE(starts.count(), 2);
+    QTRY_VERIFY_WITH_TIMEOUT(rig->timer("iconTimer")->isActive(), 10000);
+    video->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(videos->model()->rowCount(), 2, 10000);
+    QCOMPARE(QDir(rig->videoDir()).entryList({"*.jpg"}).size(), 2);
 }
 
 // The camera came back at another size: the engine ended the file itself.
@@ -472,13 +579,138 @@ void TestMainWindowCapture::recordingEndedByTheEngine()
     QCOMPARE(readAvi(videos->records.last()->filePath).size, QSize(320, 240));
 }
 
+void TestMainWindowCapture::videoThatCannotBeWritten_data()
+{
+    QTest::addColumn<QString>("disk");
+    QTest::addColumn<bool>("kept");
+    // A smooth 640x480 picture takes about 16 kB as the thumbnail and 26 kB
+    // as a frame; the file's header under 6 kB.
+    QTest::newRow("full") << "1000" << false;
+    QTest::newRow("with room for the header alone") << "6000" << false;
+    QTest::newRow("with room for a few frames") << "150000" << true;
+    QTest::newRow("read-only") << "read-only" << false;
+}
+
+// Said once with the system's reason, the button up again; what reached the
+// disk listed, or nothing left. With room again, Video records again.
+void TestMainWindowCapture::videoThatCannotBeWritten()
+{
+    QFETCH(QString, disk);
+    QFETCH(bool, kept);
+    QVERIFY(rig->startCamera(atRecordingRate(CameraScript())));
+    QAction *action = rig->action("actionVideo");
+    QTimer *blink = rig->timer("iconTimer");
+    PhotoView *videos = rig->list("VideolistView");
+    const int rows = videos->model()->rowCount();
+    QSignalSpy starts(rig->window(), &MainWindow::startCapture);
+    QStringList texts;
+    QStringList titles;
+    QString reason = QString::fromLocal8Bit(std::strerror(EFBIG));
+    {
+        const ModalAnswerer answerer({ModalAnswerer::acceptEveryMessageBox(&texts, &titles)});
+        std::optional<FileSizeLimit> full;
+        std::optional<ReadOnlyFolder> readOnly;
+        if (disk == "read-only") {
+            readOnly.emplace(rig->videoDir());
+            reason = readOnly->reason();
+            if (reason.isEmpty())
+                QSKIP("this file system lets the superuser write into any folder");
+        } else {
+            full.emplace(static_cast<rlim_t>(disk.toLongLong()));
+        }
+        action->setChecked(true);
+        // Ended by the engine: nobody unchecks it.
+        QTRY_VERIFY_WITH_TIMEOUT(!action->isChecked(), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(texts.size(), 1, 10000);
+    }
+    QCOMPARE(starts.count(), 1);
+    const QString name = starts.first().first().toString();
+    const QString text = kept ? QString("The video %1 could not be written whole: %2. What was "
+                                        "recorded until then is kept.")
+                              : QString("The video %1 could not be recorded: %2.");
+    QCOMPARE(texts.first(), text.arg(name, reason));
+    QVERIFY(!blink->isActive());
+    QCOMPARE(action->icon().pixmap(32).toImage(), QIcon(":/new/res/32/video-camera.png").pixmap(32).toImage());
+    const QString thumbnail = QFileInfo(name).path() + "/" + QFileInfo(name).completeBaseName() + ".jpg";
+    if (kept) {
+        QCOMPARE(videos->model()->rowCount(), rows + 1);
+        QCOMPARE(videos->records.last()->filePath, name);
+        QVERIFY(!unbrokenFrames(name).isEmpty());
+        cv::VideoCapture own(name.toStdString(), cv::CAP_OPENCV_MJPEG);
+        QCOMPARE(own.get(cv::CAP_PROP_FRAME_COUNT), double(readAvi(name).frameCount));
+        QVERIFY(!QImage(thumbnail).isNull());
+    } else {
+        QCOMPARE(videos->model()->rowCount(), rows);
+        QCOMPARE(QDir(rig->videoDir()).entryList(QDir::Files), QStringList());
+    }
+
+    action->setChecked(true);
+    QTRY_VERIFY_WITH_TIMEOUT(blink->isActive(), 10000);
+    const int shown = shownFrame(*rig);
+    QTRY_VERIFY_WITH_TIMEOUT(shownFrame(*rig) >= shown + 2, 10000);
+    action->setChecked(false);
+    QTRY_COMPARE_WITH_TIMEOUT(videos->model()->rowCount(), rows + (kept ? 2 : 1), 10000);
+    QVERIFY(!unbrokenFrames(videos->records.last()->filePath).isEmpty());
+    QCOMPARE(texts.size(), 1);
+}
+
+void TestMainWindowCapture::videoFolderThatGoes_data()
+{
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("removed") << true;
+    QTest::newRow("renamed") << false;
+}
+
+// The recording ends by itself and says so; the file is listed where it is
+// now, or not at all.
+void TestMainWindowCapture::videoFolderThatGoes()
+{
+    QFETCH(bool, removed);
+    QVERIFY(rig->startCamera(atRecordingRate(CameraScript())));
+    QAction *action = rig->action("actionVideo");
+    PhotoView *videos = rig->list("VideolistView");
+    const int rows = videos->model()->rowCount();
+    QSignalSpy starts(rig->window(), &MainWindow::startCapture);
+    action->setChecked(true);
+    QTRY_VERIFY_WITH_TIMEOUT(rig->timer("iconTimer")->isActive(), 10000);
+    const int shown = shownFrame(*rig);
+    QTRY_VERIFY_WITH_TIMEOUT(shownFrame(*rig) >= shown + 3, 10000);
+    const QString name = starts.first().first().toString();
+    const QString folder = rig->videoDir();
+    const QString renamed = folder + " renamed";
+    QStringList texts;
+    QStringList titles;
+    {
+        const ModalAnswerer answerer({ModalAnswerer::acceptEveryMessageBox(&texts, &titles)});
+        if (removed)
+            QVERIFY(QDir(folder).removeRecursively());
+        else
+            QVERIFY(QDir().rename(folder, renamed));
+        QTRY_VERIFY_WITH_TIMEOUT(!action->isChecked(), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(texts.size(), 1, 10000);
+    }
+    QVERIFY(!rig->timer("iconTimer")->isActive());
+    const QString whereNow = renamed + "/" + QFileInfo(name).fileName();
+    if (removed) {
+        QCOMPARE(texts.first(), QString("The video %1 was removed while it was recorded.").arg(name));
+        QCOMPARE(videos->model()->rowCount(), rows);
+        return;
+    }
+    QCOMPARE(texts.first(), QString("The video %1 was moved to %2 while it was recorded; the "
+                                    "recording ended there.")
+                                .arg(name, whereNow));
+    QCOMPARE(videos->model()->rowCount(), rows + 1);
+    QCOMPARE(videos->records.last()->filePath, whereNow);
+    QVERIFY(!unbrokenFrames(whereNow).isEmpty());
+}
+
 // The window busy for three seconds while recording at 1280x1024: frames it
 // could not show are not kept for it, and the file misses none.
 void TestMainWindowCapture::stalledWindowHoldsOneFrame()
 {
     CameraScript script;
     script.defaultSize = QSize(1280, 1024);
-    QVERIFY(rig->startCamera(script));
+    QVERIFY(rig->startCamera(atRecordingRate(script)));
     const auto device = CameraBench::instance().device(0);
     QAction *action = rig->action("actionVideo");
     action->setChecked(true);
@@ -527,15 +759,17 @@ void TestMainWindowCapture::sizeChangeEndsRecording()
     QTest::qWait(300);
     QCOMPARE(rig->list("VideolistView")->model()->rowCount(), rows + 1);
     QCOMPARE(rig->statusText(), QString("320*240"));
+    QCOMPARE(rig->recordingText(), QString("The recording ended: the picture size changed."));
 }
 
 void TestMainWindowCapture::closeStopsRecording()
 {
-    QVERIFY(rig->startCamera());
+    QVERIFY(rig->startCamera(atRecordingRate(CameraScript())));
     QTimer *blink = rig->timer("iconTimer");
     rig->action("actionVideo")->setChecked(true);
     QTRY_VERIFY_WITH_TIMEOUT(blink->isActive(), 10000);
-    QTest::qWait(300);
+    const int shown = shownFrame(*rig);
+    QTRY_VERIFY_WITH_TIMEOUT(shownFrame(*rig) >= shown + 2, 10000);
     QSignalSpy stops(rig->window(), &MainWindow::stopCapture);
     QVERIFY(rig->window()->close());
     QCOMPARE(stops.count(), 1);
@@ -580,7 +814,7 @@ void TestMainWindowCapture::noFramesTakeNothing_data()
 void TestMainWindowCapture::noFramesTakeNothing()
 {
     QFETCH(bool, unplugged);
-    QVERIFY(rig->startCamera());
+    QVERIFY(rig->startCamera(atRecordingRate(CameraScript())));
     const std::shared_ptr<ScriptedDevice> device = CameraBench::instance().device(0);
     QAction *video = rig->action("actionVideo");
     QTimer *blink = rig->timer("iconTimer");
@@ -599,6 +833,11 @@ void TestMainWindowCapture::noFramesTakeNothing()
     QTRY_VERIFY_WITH_TIMEOUT(overlay() && overlay()->isVisible(), 15000);
     QCOMPARE(overlay()->text(),
              QString("No device detected, please connect your Microscope directly to your PC USB port!"));
+    const QString goesOn("Waiting for the camera: the recording continues when it is back.");
+    QVERIFY2(rig->recordingText().endsWith(goesOn), qPrintable(rig->recordingText()));
+    // The frame size beside it keeps its room.
+    const QLabel *sizeLabel = rig->window()->statusBar()->findChild<QLabel *>();
+    QTRY_VERIFY(sizeLabel->width() >= sizeLabel->sizeHint().width());
 
     const QStatusBar *status = rig->window()->statusBar();
     const QStringList photos = QDir(rig->photoDir()).entryList(QDir::Files);
@@ -620,6 +859,8 @@ void TestMainWindowCapture::noFramesTakeNothing()
     else
         device->setHeld(false);
     QTRY_VERIFY_WITH_TIMEOUT(!overlay() || !overlay()->isVisible(), 15000);
+    QVERIFY(rig->recordingText().startsWith("Recording: "));
+    QVERIFY(!rig->recordingText().contains(goesOn));
     const int resumed = shownFrame(*rig);
     QTRY_VERIFY_WITH_TIMEOUT(shownFrame(*rig) >= resumed + 2, 10000);
     QVERIFY(!takePhoto("None").isEmpty());
@@ -632,6 +873,49 @@ void TestMainWindowCapture::noFramesTakeNothing()
     QVERIFY(!numbers.isEmpty());
     QVERIFY(numbers.first() <= recorded);
     QVERIFY(numbers.last() >= resumed);
+}
+
+void TestMainWindowCapture::videoBeforeTheFirstPicture_data()
+{
+    QTest::addColumn<bool>("cameraOpened");
+    QTest::newRow("just after start-up") << false;
+    QTest::newRow("while the camera is being opened") << true;
+}
+
+// Pressed before any picture came: as for a camera that gives none, nothing
+// is started, the button is released and the status bar says why.
+void TestMainWindowCapture::videoBeforeTheFirstPicture()
+{
+    QFETCH(bool, cameraOpened);
+    rig->attach(0, 0x1908, 0x3256);
+    const std::shared_ptr<ScriptedDevice> device = CameraBench::instance().device(0);
+    device->setHeld(true);
+    const auto release = qScopeGuard([device] { device->setHeld(false); });
+    QVERIFY(rig->open());
+    if (cameraOpened) {
+        rig->tick();
+        QVERIFY(rig->action("actionVideo")->isEnabled());
+    }
+
+    QSignalSpy starts(rig->window(), &MainWindow::startCapture);
+    QAction *video = rig->action("actionVideo");
+    video->trigger();
+    QVERIFY(!video->isChecked());
+    QCOMPARE(rig->window()->statusBar()->currentMessage(),
+             QString("No picture from the camera: no video started."));
+    QCOMPARE(starts.count(), 0);
+    QCOMPARE(QDir(rig->videoDir()).entryList(QDir::Files), QStringList());
+
+    // Once the pictures come, the button records.
+    device->setHeld(false);
+    rig->tick();
+    QTRY_VERIFY_WITH_TIMEOUT(!rig->frame()->liveFrame().isNull(), 15000);
+    video->trigger();
+    QVERIFY(video->isChecked());
+    QCOMPARE(starts.count(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(rig->timer("iconTimer")->isActive(), 10000);
+    video->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(rig->list("VideolistView")->model()->rowCount(), 1, 10000);
 }
 
 void TestMainWindowCapture::timedSnapshot()

@@ -39,18 +39,22 @@ void TestMainWindowPlayer::cleanup()
     rig.reset();
 }
 
-// Two seconds of the scripted camera, as the user records them.
+// Some frames of the scripted camera, as the user records them: counted,
+// since a busy machine delivers fewer in a time.
 QString TestMainWindowPlayer::recordVideo()
 {
     QAction *video = rig->action("actionVideo");
     QTimer *blink = rig->timer("iconTimer");
+    const auto device = CameraBench::instance().device(0);
     const int rows = videos()->model()->rowCount();
     video->setChecked(true);
-    if (!QTest::qWaitFor([blink] { return blink->isActive(); }, 10000))
+    if (!QTest::qWaitFor([blink] { return blink->isActive(); }, 60000))
         return QString();
-    QTest::qWait(2000);
+    const int started = device->framesDelivered();
+    if (!QTest::qWaitFor([&] { return device->framesDelivered() >= started + 10; }, 60000))
+        return QString();
     video->setChecked(false);
-    if (!QTest::qWaitFor([this, rows] { return videos()->model()->rowCount() == rows + 1; }, 10000))
+    if (!QTest::qWaitFor([this, rows] { return videos()->model()->rowCount() == rows + 1; }, 60000))
         return QString();
     return videos()->records.last()->filePath;
 }

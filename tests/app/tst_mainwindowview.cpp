@@ -379,8 +379,9 @@ void TestMainWindowView::recordingBlink()
     QVERIFY(!blink->isActive());
     QCOMPARE(video->icon().pixmap(32).toImage(), QIcon(":/new/res/32/video-camera.png").pixmap(32).toImage());
     iconChanges.clear();
+    QSignalSpy laterTicks(blink, &QTimer::timeout);
     blink->start(50);
-    QTest::qWait(200);
+    QTRY_VERIFY_WITH_TIMEOUT(laterTicks.count() >= 2, 10000);
     QCOMPARE(iconChanges.count(), 0);
 }
 

@@ -8,6 +8,7 @@
 #include "testfiles.h"
 
 #include <QAbstractButton>
+#include <QSignalSpy>
 #include <QBuffer>
 #include <QDataStream>
 #include <QDir>
@@ -93,6 +94,9 @@ private slots:
     void captionIsKept();
     void destructionWritesTheList_data();
     void destructionWritesTheList();
+    void everyChangeIsWrittenAtOnce_data();
+    void everyChangeIsWrittenAtOnce();
+    void changeThatCannotBeWrittenIsSaid();
     void unwritableListFileWarns_data();
     void unwritableListFileWarns();
 
@@ -302,6 +306,79 @@ void TestPhotoList::destructionWritesTheList()
              rewritten ? be32(2) + record(photo(0)) + record(photo(2)) : untouched);
 }
 
+void TestPhotoList::everyChangeIsWrittenAtOnce_data()
+{
+    QTest::addColumn<QString>("change");     // "add", "key", or the menu entry
+    QTest::addColumn<QList<int>>("rows");    // the entries it takes
+    QTest::addColumn<QList<int>>("listed");  // the photos listed after it
+
+    QTest::newRow("a photo added") << "add" << QList<int>() << QList<int>{0, 1, 2};
+    QTest::newRow("one removed with the Delete key") << "key" << QList<int>{0} << QList<int>{1};
+    QTest::newRow("all removed with the Delete key") << "key" << QList<int>{0, 1} << QList<int>();
+    QTest::newRow("one deleted from the disk") << "Delete" << QList<int>{1} << QList<int>{0};
+    QTest::newRow("all deleted from the disk") << "Delete All" << QList<int>{0} << QList<int>();
+}
+
+// Nothing is killed here: the file is read back at once, as a crash would
+// leave it.
+void TestPhotoList::everyChangeIsWrittenAtOnce()
+{
+    QFETCH(QString, change);
+    QFETCH(QList<int>, rows);
+    QFETCH(QList<int>, listed);
+    const QString path = listFile(QStringLiteral("PhotolistView"));
+    writeFile(path, be32(2) + record(photo(0)) + record(photo(1)));
+    auto view = makeView();
+    view->loadList();
+    view->resize(600, 400);
+    view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+
+    const auto answerYes = ModalAnswerer::on<QMessageBox>(
+        [](QMessageBox *box) { box->button(QMessageBox::Yes)->click(); });
+    if (change == QLatin1String("add")) {
+        view->addFile(photo(2));
+    } else if (change == QLatin1String("key")) {
+        for (int row : qAsConst(rows))
+            view->selectionModel()->select(view->model()->index(row, 0), QItemSelectionModel::Select);
+        const ModalAnswerer answerer({answerYes});
+        QTest::keyClick(view.get(), Qt::Key_Delete);
+        QVERIFY(answerer.done());
+    } else {
+        const QModelIndex clicked = view->model()->index(rows.first(), 0);
+        view->setCurrentIndex(clicked);
+        const ModalAnswerer answerer({ModalAnswerer::chooseInMenu(change), answerYes});
+        emit view->customContextMenuRequested(view->visualRect(clicked).center());
+        QVERIFY(answerer.done());
+    }
+
+    QByteArray expected = be32(quint32(listed.size()));
+    for (int n : qAsConst(listed))
+        expected += record(photo(n));
+    QCOMPARE(readFile(path), expected);
+}
+
+// Said to the window at once; the close warns with a box as before.
+void TestPhotoList::changeThatCannotBeWrittenIsSaid()
+{
+    const QString path = listFile(QStringLiteral("PhotolistView"));
+    QVERIFY(QDir().mkpath(path));
+    auto view = makeView();
+    QSignalSpy failures(view.get(), &PhotoView::listWriteFailed);
+    QStringList texts;
+    QStringList titles;
+    {
+        const ModalAnswerer answerer({ModalAnswerer::acceptEveryMessageBox(&texts, &titles)});
+        view->addFile(photo(0));
+    }
+    QCOMPARE(texts, QStringList());
+    QCOMPARE(failures.count(), 1);
+    const QString reason = failures.first().first().toString();
+    QVERIFY2(reason.startsWith(QStringLiteral("Cannot write file %1: ").arg(path)), qPrintable(reason));
+    QCOMPARE(view->records.size(), 1);
+    QVERIFY(QDir(path).removeRecursively());
+}
+
 void TestPhotoList::unwritableListFileWarns_data()
 {
     QTest::addColumn<bool>("diskFull");
@@ -318,11 +395,12 @@ void TestPhotoList::unwritableListFileWarns()
     else
         QVERIFY(QDir().mkpath(path));
 
-    auto view = makeView();
-    view->addFile(photo(0));
+    // Before the entry is added, whose addition is written at once too.
     std::unique_ptr<FileSizeLimit> nearlyFull;
     if (diskFull)
         nearlyFull = std::make_unique<FileSizeLimit>(10);
+    auto view = makeView();
+    view->addFile(photo(0));
     QString title;
     QString text;
     ModalAnswerer answerer({ModalAnswerer::on<QMessageBox>([&](QMessageBox *box) {

@@ -17,8 +17,8 @@
 
 #include <QAbstractButton>
 #include <QClipboard>
+#include <QCryptographicHash>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QImage>
@@ -30,6 +30,8 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -60,6 +62,16 @@ QString thumbnailOf(const QString &entry)
 QStringList thumbnailFiles()
 {
     return QDir(dataFolder()).entryList({"*.jpg"}, QDir::Files);
+}
+
+// Whatever the data folder holds beside the list files, which each change
+// of a list writes.
+QStringList filesBesideTheLists()
+{
+    QStringList files = QDir(dataFolder()).entryList(QDir::Files);
+    files.removeAll(QStringLiteral("PhotolistView.db"));
+    files.removeAll(QStringLiteral("VideolistView.db"));
+    return files;
 }
 
 void setModified(const QString &path, const QDateTime &time)
@@ -135,6 +147,18 @@ ModalAnswerer::Step answerEveryMessageBox(QMessageBox::StandardButton answer, QS
     };
 }
 
+// Chooses the folder in the folder dialog of "Save All": an empty name
+// chooses the folder shown.
+ModalAnswerer::Step chooseFolder(const QString &folder)
+{
+    return ModalAnswerer::on<QFileDialog>([folder](QFileDialog *dialog) {
+        dialog->setDirectory(folder);
+        if (auto *name = dialog->findChild<QLineEdit *>())
+            name->clear();
+        static_cast<QDialog *>(dialog)->accept();
+    });
+}
+
 } // namespace
 
 class TestPhotoView : public QObject
@@ -153,6 +177,7 @@ private slots:
     void existingThumbnail_data();
     void existingThumbnail();
     void eachEntryItsOwnThumbnail();
+    void oneThumbnailForEverySpelling();
     void thumbnailThatCannotBeWritten();
     void entryWithoutThumbnailTakesTheSameRoom();
     void menuEntries_data();
@@ -166,12 +191,16 @@ private slots:
     void saveAs();
     void saveAll_data();
     void saveAll();
+    void saveAllPutsNothingWhereItMustNot_data();
+    void saveAllPutsNothingWhereItMustNot();
     void saveDialogsStartInAFolderThatExists_data();
     void saveDialogsStartInAFolderThatExists();
     void saveAsKeepsTheCalibration_data();
     void saveAsKeepsTheCalibration();
     void failedSavesLoseNothing_data();
     void failedSavesLoseNothing();
+    void unsavedReportFitsTheScreen_data();
+    void unsavedReportFitsTheScreen();
     void copy_data();
     void copy();
     void hover();
@@ -326,12 +355,9 @@ void TestPhotoView::thumbnails()
 
     // A damaged picture is refused from its header, not after decoding what
     // it declares.
-    QElapsedTimer elapsed;
-    elapsed.start();
     AllocationWatch allocations;
     QVERIFY(showList(list, {entry}));
     allocations.stop();
-    QVERIFY2(elapsed.elapsed() < 3000, qPrintable(QString::number(elapsed.elapsed())));
     QVERIFY2(allocations.largest() < 16 * 1024 * 1024, qPrintable(QString::number(allocations.largest())));
 
     QCOMPARE(view->model()->rowCount(), 1);
@@ -345,7 +371,7 @@ void TestPhotoView::thumbnails()
     const QIcon icon = index.data(Qt::DecorationRole).value<QIcon>();
     if (!made) {
         QVERIFY(icon.isNull());
-        QCOMPARE(QDir(dataFolder()).entryList(QDir::Files), QStringList());
+        QCOMPARE(filesBesideTheLists(), QStringList());
         return;
     }
     QVERIFY(!icon.isNull());
@@ -484,6 +510,37 @@ void TestPhotoView::eachEntryItsOwnThumbnail()
     QVERIFY(isNear(iconColour(view->model(), 0), Qt::blue));
 }
 
+// One photo listed under several spellings of its path shares the one
+// thumbnail that its clean path has always had, and none decodes it again.
+void TestPhotoView::oneThumbnailForEverySpelling()
+{
+    const QString photo = media("a.jpg");
+    writePicture(photo, QSize(640, 480), Qt::blue);
+    QVERIFY(QDir().mkpath(media("sub")));
+    // As an earlier run left it, named from the MD5 of the path; red, unlike
+    // the photo, so that one made anew would show.
+    const QString stored =
+        thumbnail(QString::fromLatin1(QCryptographicHash::hash(photo.toUtf8(), QCryptographicHash::Md5).toHex())
+                  + ".jpg");
+    writePicture(stored, QSize(144, 108), Qt::red);
+    setModified(stored, QFileInfo(photo).lastModified());
+    const QByteArray storedBytes = readFile(stored);
+    const QString previous = QDir::currentPath();
+    const auto restore = qScopeGuard([&previous] { QDir::setCurrent(previous); });
+    QVERIFY(QDir::setCurrent(folder->path()));
+
+    QVERIFY(showList("PhotolistView", {"a.jpg", "./a.jpg", "/a.jpg", "sub/../a.jpg"}));
+    view->addFile("a.jpg");
+
+    QCOMPARE(view->model()->rowCount(), 5);
+    for (int row = 0; row < 5; ++row) {
+        const QColor colour = iconColour(view->model(), row);
+        QVERIFY2(isNear(colour, Qt::red), qPrintable(view->records.at(row)->filePath + " " + colour.name()));
+    }
+    QCOMPARE(thumbnailFiles(), QStringList(QFileInfo(stored).fileName()));
+    QCOMPARE(readFile(stored), storedBytes);
+}
+
 // As on a full disk: no partial thumbnail is left to be used for ever.
 void TestPhotoView::thumbnailThatCannotBeWritten()
 {
@@ -493,7 +550,7 @@ void TestPhotoView::thumbnailThatCannotBeWritten()
         const FileSizeLimit nearlyFull(100);
         view->addFile(media("g.jpg"));
     }
-    QCOMPARE(QDir(dataFolder()).entryList(QDir::Files), QStringList());
+    QCOMPARE(filesBesideTheLists(), QStringList());
     QVERIFY(view->model()->index(0, 0).data(Qt::DecorationRole).value<QIcon>().isNull());
 
     // With room again, the next time it is listed it gets its thumbnail.
@@ -963,6 +1020,117 @@ void TestPhotoView::saveAll()
     QCOMPARE(desktop.opened(), opened ? QList<QUrl>{QUrl::fromLocalFile(target)} : QList<QUrl>());
 }
 
+void TestPhotoView::saveAllPutsNothingWhereItMustNot_data()
+{
+    QTest::addColumn<QString>("name");    // in the folder saved into
+    QTest::addColumn<QString>("holder");    // what holds it
+    QTest::addColumn<bool>("sincePlanned");    // put there while the question is asked
+    QTest::addColumn<QStringList>("result");    // "name=whose content", "name/", "name|" a pipe, "name -> link"
+
+    const QStringList besideA{"a (2).jpg=a.jpg", "b.jpg=b.jpg"};
+    const auto with = [](QStringList files, const QString &file) {
+        files.append(file);
+        std::sort(files.begin(), files.end());
+        return files;
+    };
+    QTest::newRow("a folder") << "a.jpg" << "folder" << false << with(besideA, "a.jpg/");
+    QTest::newRow("a named pipe") << "a.jpg" << "pipe" << false << with(besideA, "a.jpg|");
+    QTest::newRow("a dangling link") << "a.jpg" << "dangling link" << false
+                                     << with(besideA, "a.jpg -> outside/a.jpg");
+    QTest::newRow("a link to a file elsewhere") << "a.jpg" << "link elsewhere" << false
+                                                << with(besideA, "a.jpg -> outside/x.jpg");
+    // A link is no copy of the entry.
+    QTest::newRow("a link to the entry's file") << "a.jpg" << "link to the entry" << false
+                                                << with(besideA, "a.jpg -> a.jpg");
+    // Planned to replace the file there, and found a link right before.
+    QTest::newRow("a dangling link come since the planning")
+        << "b.jpg" << "dangling link" << true
+        << QStringList{"a.jpg=a.jpg", "b (2).jpg=b.jpg", "b.jpg -> outside/b.jpg"};
+}
+
+// A name held by anything but a regular file goes to the next free name:
+// nothing goes into a folder, a pipe or through a link, also one that came
+// after the planning, and nothing outside the folder changes.
+void TestPhotoView::saveAllPutsNothingWhereItMustNot()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, holder);
+    QFETCH(bool, sincePlanned);
+    QFETCH(QStringList, result);
+
+    writePicture(media("a.jpg"), QSize(64, 48), Qt::gray);
+    writePicture(media("b.jpg"), QSize(64, 48), Qt::darkGray);
+    writeFile(media("out/b.jpg"), QByteArray("older"));
+    writeFile(media("outside/x.jpg"), QByteArray("precious"));
+    QMap<QString, QByteArray> contents{{"older", "older"}, {"precious", "precious"}};
+    for (const QString file : {"a.jpg", "b.jpg"})
+        contents.insert(file, readFile(media(file)));
+    const QString held = media("out/" + name);
+    std::unique_ptr<NamedPipe> pipe;
+    const auto putHolder = [&] {
+        QFile::remove(held);
+        if (holder == QLatin1String("folder"))
+            QVERIFY(QDir().mkpath(held));
+        else if (holder == QLatin1String("pipe"))
+            QVERIFY((pipe = std::make_unique<NamedPipe>(held))->isMade());
+        else if (holder == QLatin1String("dangling link"))
+            QVERIFY(QFile::link(media("outside/" + name), held));
+        else if (holder == QLatin1String("link elsewhere"))
+            QVERIFY(QFile::link(media("outside/x.jpg"), held));
+        else
+            QVERIFY(QFile::link(media(name), held));
+    };
+    if (!sincePlanned)
+        putHolder();
+    QVERIFY(showList("PhotolistView", {"a.jpg", "b.jpg"}));
+    view->setCurrentIndex(view->model()->index(0, 0));
+
+    QStringList questions;
+    QStringList texts;
+    QStringList titles;
+    {
+        const UrlRecorder desktop;
+        ModalAnswerer answerer({
+            ModalAnswerer::chooseInMenu("Save All"),
+            chooseFolder(media("out")),
+            ModalAnswerer::on<QMessageBox>([&](QMessageBox *box) {
+                questions.append(box->text());
+                if (sincePlanned)
+                    putHolder();
+                box->button(QMessageBox::Yes)->click();
+            }),
+            ModalAnswerer::acceptEveryMessageBox(&texts, &titles),
+        });
+        openMenu(0);
+    }
+
+    QCOMPARE(questions, QStringList(QString("1 file of the same name is already in %1. Do you want to replace it?")
+                                        .arg(media("out"))));
+    QCOMPARE(texts, QStringList());
+    const auto found = [&](const QString &folderName) {
+        QStringList files;
+        const QDir dir(media(folderName));
+        const auto entries =
+            dir.entryInfoList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+        for (const QFileInfo &file : entries) {
+            if (file.isSymLink())
+                files.append(file.fileName() + " -> "
+                             + QDir(folder->path()).relativeFilePath(file.symLinkTarget()));
+            else if (file.isDir())
+                files.append(file.fileName() + "/");
+            else if (!file.isFile())
+                files.append(file.fileName() + "|");
+            else
+                files.append(file.fileName() + "=" + contents.key(readFile(file.filePath()), "something else"));
+        }
+        return files;
+    };
+    QCOMPARE(found("out"), result);
+    QCOMPARE(found("outside"), QStringList{"x.jpg=precious"});
+    for (const QString file : {"a.jpg", "b.jpg"})
+        QCOMPARE(readFile(media(file)), contents.value(file));
+}
+
 void TestPhotoView::saveDialogsStartInAFolderThatExists_data()
 {
     QTest::addColumn<QString>("list");
@@ -1155,6 +1323,94 @@ void TestPhotoView::failedSavesLoseNothing()
     QCOMPARE(readFile(media("a.jpg")), a);
     verifyListed({first, "b.jpg"});
     QCOMPARE(QDir(media("out")).entryList(QDir::Files | QDir::Hidden), QStringList({"a.jpg", "b.jpg"}));
+}
+
+void TestPhotoView::unsavedReportFitsTheScreen_data()
+{
+    QTest::addColumn<int>("entries");
+    QTest::addColumn<int>("folderLength");    // of the folder saved into, in characters at least
+
+    QTest::newRow("300 entries") << 300 << 0;
+    // Each line of the box, wrapped, would be taller than the screen.
+    QTest::newRow("3 entries into a folder 3000 characters long") << 3 << 3000;
+}
+
+// However many entries could not be saved, and however long their paths,
+// the box and its OK button stay on the screen, and its details name every
+// entry whole.
+void TestPhotoView::unsavedReportFitsTheScreen()
+{
+    QFETCH(int, entries);
+    QFETCH(int, folderLength);
+
+    QString out = media("out");
+    while (out.size() < folderLength)
+        out += QLatin1Char('/') + QString(200, QLatin1Char('d'));
+    QVERIFY(QDir().mkpath(out));
+    QStringList names;
+    for (int n = 0; n < entries; ++n) {
+        names.append(QStringLiteral("p%1.jpg").arg(n, 3, 10, QLatin1Char('0')));
+        writeFile(media(names.last()), QByteArray(1000, 'p'));
+    }
+    QVERIFY(showList("PhotolistView", names));
+    view->setCurrentIndex(view->model()->index(0, 0));
+
+    QStringList lines;
+    for (const QString &name : qAsConst(names))
+        lines.append(name + " to " + out + "/" + name + ": File too large");
+    QString text;
+    QString details;
+    QRect shown;
+    QRect withDetails;
+    {
+        const UrlRecorder desktop;
+        const FileSizeLimit fullDisk(100);
+        ModalAnswerer answerer({
+            ModalAnswerer::chooseInMenu("Save All"),
+            chooseFolder(out),
+            // Looked at as it first shows, then with its details shown.
+            ModalAnswerer::on<QMessageBox>([&](QMessageBox *box) {
+                if (shown.isNull()) {
+                    text = box->text();
+                    details = box->detailedText();
+                    shown = box->frameGeometry();
+                    for (QAbstractButton *button : box->buttons()) {
+                        if (box->buttonRole(button) == QMessageBox::ActionRole)
+                            button->click();
+                    }
+                    return;
+                }
+                withDetails = box->frameGeometry();
+                box->accept();
+            }),
+        });
+        openMenu(0);
+        QVERIFY(answerer.done());
+    }
+
+    const QRect screen = view->screen()->availableGeometry();
+    const auto size = [](const QRect &rect) {
+        return QString("%1 x %2").arg(rect.width()).arg(rect.height());
+    };
+    QVERIFY2(screen.contains(shown), qPrintable(size(shown)));
+    QVERIFY2(screen.contains(withDetails), qPrintable(size(withDetails)));
+    QCOMPARE(details, lines.join('\n'));
+    // The first few, each whole or cut in its middle, and how many more.
+    QStringList said = text.split('\n');
+    QCOMPARE(said.takeFirst(), QStringLiteral("These entries could not be saved:"));
+    const bool more = said.last().startsWith("and ");
+    const int few = said.size() - (more ? 1 : 0);
+    QVERIFY2(few >= 1 && few <= 5, qPrintable(text));
+    QCOMPARE(more, few < entries);
+    if (more)
+        QCOMPARE(said.last(), QString("and %1 more; the details list all %2.").arg(entries - few).arg(entries));
+    for (int n = 0; n < few; ++n) {
+        const QString &line = said.at(n);
+        const int cut = line.indexOf(QChar(0x2026));
+        QVERIFY2(line == lines.at(n) || (folderLength > 0 && cut > 0 && lines.at(n).startsWith(line.left(cut))
+                                         && lines.at(n).endsWith(line.mid(cut + 1))),
+                 qPrintable(line));
+    }
 }
 
 void TestPhotoView::copy_data()

@@ -8,6 +8,10 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
 EngineRig::EngineRig(const CameraScript &script, QSize asked, int capacity)
 {
     installScriptedCameras();
@@ -21,6 +25,14 @@ EngineRig::EngineRig(const CameraScript &script, QSize asked, int capacity)
             [this](const QImage &frame) { frames.append(frame); }, Qt::QueuedConnection);
     connect(thread, &ProcessingThread::captureStatus, this,
             [this](const QString &name, int status) { statuses.append({name, status}); },
+            Qt::QueuedConnection);
+    connect(thread, &ProcessingThread::recordingFailed, this,
+            [this](const QString &name, const QString &reason, const QString &keptAs) {
+                failures.append({name, reason, keptAs});
+            },
+            Qt::QueuedConnection);
+    connect(thread, &ProcessingThread::recordingFileMoved, this,
+            [this](const QString &name, const QString &newName) { failures.append({name, newName}); },
             Qt::QueuedConnection);
 }
 
@@ -125,4 +137,25 @@ AviContents readAvi(const QString &path)
         contents.lastFrame = frame.clone();
     }
     return contents;
+}
+
+QVector<QByteArray> aviChunks(const QString &path)
+{
+    QVector<QByteArray> chunks;
+    AVFormatContext *context = nullptr;
+    if (avformat_open_input(&context, path.toLocal8Bit().constData(), nullptr, nullptr) < 0)
+        return chunks;
+    AVPacket *packet = av_packet_alloc();
+    while (packet && av_read_frame(context, packet) >= 0) {
+        chunks.append(QByteArray(reinterpret_cast<const char *>(packet->data), packet->size));
+        av_packet_unref(packet);
+    }
+    av_packet_free(&packet);
+    avformat_close_input(&context);
+    return chunks;
+}
+
+cv::Mat jpegRow(const QByteArray &bytes)
+{
+    return cv::Mat(1, bytes.size(), CV_8UC1, const_cast<char *>(bytes.constData())).clone();
 }

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QObject>
 #include <QPair>
+#include <QStringList>
 #include <QVector>
 #include <functional>
 #include <memory>
@@ -50,6 +51,9 @@ public:
 
     QVector<QImage> frames;
     QVector<QPair<QString, int>> statuses;
+    // What recordingFailed said, as {name, reason, kept as}, and
+    // recordingFileMoved, as {name, new name}, in order.
+    QVector<QStringList> failures;
 
 private:
     bool waitUntil(const std::function<bool()> &condition);
@@ -77,5 +81,9 @@ struct AviContents
     AviContents pictures() const;
 };
 AviContents readAvi(const QString &path);
+// The bytes of each frame's chunk, as FFmpeg's demuxer reads them.
+QVector<QByteArray> aviChunks(const QString &path);
+// The frames of a camera's JPEG bytes, as its queue would hold one.
+cv::Mat jpegRow(const QByteArray &bytes);
 
 #endif

@@ -1,12 +1,16 @@
 #include "scriptedcamera.h"
 
 #include "camerafactory.h"
+#include "camerainuse.h"
 
 #include <QMutexLocker>
 #include <QScopeGuard>
 #include <QThread>
+#include <deque>
+#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <tuple>
+#include <turbojpeg.h>
 
 namespace {
 
@@ -118,6 +122,47 @@ int stripeTop(int rows)
     return rows / cellSize * cellSize - cellSize;
 }
 
+const int mjpgCode = cv::VideoWriter::fourcc('M', 'J', 'P', 'G');
+const int yuyvCode = cv::VideoWriter::fourcc('Y', 'U', 'Y', 'V');
+
+// A camera's Motion-JPEG: chroma halved across, as a sensor's YUYV is, at a
+// quality that makes a specimen's 2592x1944 frame about 1.7 MB.
+constexpr int cameraJpegQuality = 87;
+// The pictures kept; a long run at the largest size makes the rest anew.
+constexpr qint64 jpegCacheBytes = qint64(640) << 20;
+
+std::vector<uchar> encodeJpeg(const cv::Mat &bgr)
+{
+    std::vector<uchar> bytes;
+    tjhandle compressor = tjInitCompress();
+    if (!compressor)
+        return bytes;
+    unsigned char *data = nullptr;
+    unsigned long size = 0;
+    if (tjCompress2(compressor, bgr.data, bgr.cols, static_cast<int>(bgr.step), bgr.rows, TJPF_BGR,
+                    &data, &size, TJSAMP_422, cameraJpegQuality, 0)
+        == 0)
+        bytes.assign(data, data + size);
+    tjFree(data);
+    tjDestroy(compressor);
+    return bytes;
+}
+
+// The same picture without its Huffman table segments.
+std::vector<uchar> withoutHuffmanTables(const std::vector<uchar> &jpeg)
+{
+    std::vector<uchar> out(jpeg.begin(), jpeg.begin() + 2);
+    size_t at = 2;
+    while (at + 4 <= jpeg.size() && jpeg[at] == 0xFF && jpeg[at + 1] != 0xDA) {
+        const size_t length = size_t(jpeg[at + 2]) << 8 | jpeg[at + 3];
+        if (jpeg[at + 1] != 0xC4)
+            out.insert(out.end(), jpeg.begin() + at, jpeg.begin() + at + 2 + length);
+        at += 2 + length;
+    }
+    out.insert(out.end(), jpeg.begin() + at, jpeg.end());
+    return out;
+}
+
 } // namespace
 
 ScriptedDevice::ScriptedDevice(const CameraScript &script)
@@ -177,6 +222,12 @@ double ScriptedDevice::lastFourcc() const
 {
     QMutexLocker locker(&mutex);
     return fourcc;
+}
+
+bool ScriptedDevice::lastConvertRgb() const
+{
+    QMutexLocker locker(&mutex);
+    return convertRgb;
 }
 
 int ScriptedDevice::lastApiPreference() const
@@ -261,11 +312,16 @@ void CameraBench::clear()
 void installScriptedCameras()
 {
     setCameraFactory([] { return std::make_unique<ScriptedCamera>(); });
+    setCameraInUseQuery([](int index) {
+        const std::shared_ptr<ScriptedDevice> device = CameraBench::instance().device(index);
+        return device && device->script().inUseElsewhere;
+    });
 }
 
 void removeScriptedCameras()
 {
     setCameraFactory(nullptr);
+    setCameraInUseQuery(nullptr);
     CameraBench::instance().clear();
 }
 
@@ -284,13 +340,14 @@ bool ScriptedCamera::open(int index, int apiPreference)
     found->apiPreference = apiPreference;
     if (found->currentScript.throwsFrom & CameraScript::Open)
         throw cv::Exception(cv::Error::StsError, "scripted failure", "open", __FILE__, __LINE__);
-    if (!found->currentScript.opens)
+    if (!found->currentScript.opens || found->currentScript.inUseElsewhere)
         return false;
     ++found->opens;
     generation = found->generation;
     size = found->currentScript.defaultSize;
     requested = size;
     fourcc = 0;
+    convertRgb = true;
     readsSinceStart = 0;
     lastStamp = 0;
     device = found;
@@ -370,11 +427,31 @@ bool ScriptedCamera::read(cv::OutputArray image)
     }
     if (waitMs > 0)
         QThread::msleep(static_cast<unsigned long>(waitMs));
-    scriptedFrame(size, number, script.frameType, script.picture).copyTo(image);
+    frameAsDelivered(number, script).copyTo(image);
     const double stampInterval =
         script.stampIntervalMs < 0 ? script.frameIntervalMs : script.stampIntervalMs;
     lastStamp = stampInterval > 0 ? scriptedStamp(number, stampInterval) : 0;
     return true;
+}
+
+int ScriptedCamera::palette() const
+{
+    QMutexLocker locker(&device->mutex);
+    const bool motionJpeg = static_cast<int>(fourcc) == mjpgCode
+                            && !device->currentScript.yuyvSizes.contains(size);
+    return motionJpeg ? mjpgCode : yuyvCode;
+}
+
+cv::Mat ScriptedCamera::frameAsDelivered(int number, const CameraScript &script) const
+{
+    if (script.frameType != CV_8UC3 || convertRgb)
+        return scriptedFrame(size, number, script.frameType, script.picture);
+    if (palette() == yuyvCode)
+        return yuyvFrame(scriptedFrame(size, number, script.picture));
+    const cv::Mat jpeg = scriptedJpeg(size, number, script.picture, script.huffmanTables);
+    if (script.cutFrames.contains(number))
+        return jpeg.colRange(0, jpeg.cols / 2);
+    return jpeg;
 }
 
 bool ScriptedCamera::set(int propId, double value)
@@ -394,6 +471,12 @@ bool ScriptedCamera::set(int propId, double value)
         ++device->fourccCalls;
         device->fourcc = value;
         fourcc = value;
+        return true;
+    }
+    case cv::CAP_PROP_CONVERT_RGB: {
+        QMutexLocker locker(&device->mutex);
+        convertRgb = value != 0;
+        device->convertRgb = convertRgb;
         return true;
     }
     default:
@@ -424,7 +507,9 @@ double ScriptedCamera::get(int propId) const
     case cv::CAP_PROP_FRAME_HEIGHT:
         return size.height();
     case cv::CAP_PROP_FOURCC:
-        return fourcc;
+        return palette();
+    case cv::CAP_PROP_CONVERT_RGB:
+        return convertRgb ? 1 : 0;
     case cv::CAP_PROP_POS_MSEC:
         return lastStamp;
     case cv::CAP_PROP_FPS: {
@@ -445,6 +530,26 @@ void ScriptedCamera::release()
 double scriptedStamp(int number, double intervalMs)
 {
     return 3600000.0 + number * intervalMs;
+}
+
+namespace {
+
+double recordingInterval(int width)
+{
+    return width / 19.2;
+}
+
+} // namespace
+
+CameraScript atRecordingRate(CameraScript script, int width)
+{
+    script.stampIntervalMs = recordingInterval(width > 0 ? width : script.defaultSize.width());
+    return script;
+}
+
+double recordingRateStamp(int number, int width)
+{
+    return scriptedStamp(number, recordingInterval(width));
 }
 
 cv::Mat scriptedFrame(const QSize &size, int number, CameraScript::Picture picture)
@@ -496,8 +601,66 @@ cv::Mat scriptedFrame(const QSize &size, int number, int type, CameraScript::Pic
     return samples;
 }
 
+cv::Mat scriptedJpeg(const QSize &size, int number, CameraScript::Picture picture,
+                     bool huffmanTables)
+{
+    using Key = std::tuple<int, int, int, int, bool>;
+    static QMutex cacheMutex;
+    static QMap<Key, cv::Mat> cache;
+    static std::deque<Key> order;
+    static qint64 cachedBytes = 0;
+    const Key key(size.width(), size.height(), int(picture), number, huffmanTables);
+    {
+        QMutexLocker locker(&cacheMutex);
+        const auto found = cache.constFind(key);
+        if (found != cache.constEnd())
+            return *found;
+    }
+    std::vector<uchar> bytes = encodeJpeg(scriptedFrame(size, number, picture));
+    if (!huffmanTables)
+        bytes = withoutHuffmanTables(bytes);
+    const cv::Mat jpeg = cv::Mat(1, static_cast<int>(bytes.size()), CV_8UC1, bytes.data()).clone();
+    QMutexLocker locker(&cacheMutex);
+    if (!cache.contains(key)) {
+        cache.insert(key, jpeg);
+        order.push_back(key);
+        cachedBytes += jpeg.cols;
+        while (cachedBytes > jpegCacheBytes && order.size() > 1) {
+            cachedBytes -= cache.take(order.front()).cols;
+            order.pop_front();
+        }
+    }
+    return jpeg;
+}
+
+// ITU-R BT.601 in the video range, the inverse of what OpenCV's YUYV
+// conversion takes; each pair of pixels shares its chroma.
+cv::Mat yuyvFrame(const cv::Mat &bgr)
+{
+    cv::Mat packed(bgr.rows, bgr.cols, CV_8UC2);
+    for (int y = 0; y < bgr.rows; ++y) {
+        const auto *in = bgr.ptr<cv::Vec3b>(y);
+        auto *out = packed.ptr<cv::Vec2b>(y);
+        for (int x = 0; x + 1 < bgr.cols; x += 2) {
+            double u = 0;
+            double v = 0;
+            for (int n = 0; n < 2; ++n) {
+                const double b = in[x + n][0], g = in[x + n][1], r = in[x + n][2];
+                out[x + n][0] = cv::saturate_cast<uchar>(16 + 0.257 * r + 0.504 * g + 0.098 * b);
+                u += 128 - 0.148 * r - 0.291 * g + 0.439 * b;
+                v += 128 + 0.439 * r - 0.368 * g - 0.071 * b;
+            }
+            out[x][1] = cv::saturate_cast<uchar>(u / 2);
+            out[x + 1][1] = cv::saturate_cast<uchar>(v / 2);
+        }
+    }
+    return packed;
+}
+
 int frameNumber(const cv::Mat &bgr)
 {
+    if (bgr.rows == 1 && bgr.type() == CV_8UC1)
+        return frameNumber(cv::imdecode(bgr, cv::IMREAD_COLOR));
     if (bgr.cols < cellSize * numberBits || bgr.rows < cellSize || bgr.type() != CV_8UC3)
         return -1;
     const int top = stripeTop(bgr.rows);

@@ -23,6 +23,9 @@ struct CameraScript
     QSize defaultSize{640, 480};   // delivered after open and after a refused size
     QVector<QSize> sizes;          // further sizes it grants when asked
     bool opens = true;             // false: open() fails
+    // Another program streams from it: open() fails, as OpenCV's does, and
+    // the device node says the camera is in use.
+    bool inUseElsewhere = false;
     int frameIntervalMs = 5;       // each read waits this long, as a sensor would
     // The waits of the first reads after each opening or size change, before
     // frameIntervalMs: 0 for frames the driver already holds, as in the burst
@@ -42,8 +45,18 @@ struct CameraScript
     Picture picture = Smooth;
     int throwsFrom = 0;            // Call flags
     // The OpenCV type of the frames: the BGR picture as grey, BGRA or its
-    // first two channels, with 16-bit samples 257 times the 8-bit ones.
+    // first two channels, with 16-bit samples 257 times the 8-bit ones. Of
+    // any but 8-bit BGR it gives pixels, as a back end that makes them.
     int frameType = CV_8UC3;
+    // Told not to convert (CAP_PROP_CONVERT_RGB 0), it gives what its format
+    // holds, as OpenCV's V4L2 back end does: asked for Motion-JPEG, its JPEG
+    // bytes in one row; else, and at these sizes, where it has no
+    // Motion-JPEG, packed YUYV.
+    QVector<QSize> yuyvSizes;
+    // False: its Motion-JPEG leaves the Huffman tables out (the AVI1 form).
+    bool huffmanTables = true;
+    // Frames whose JPEG bytes a USB error cut short: half of them come.
+    QVector<int> cutFrames;
 };
 
 // One simulated camera: what it is, and what was done to it. Shared by the
@@ -65,6 +78,8 @@ public:
     int sizeRequests() const;      // set() calls for width or height
     int fourccRequests() const;
     double lastFourcc() const;
+    // CAP_PROP_CONVERT_RGB as last set; true, OpenCV's default, before.
+    bool lastConvertRgb() const;
     int lastApiPreference() const;
     int framesDelivered() const;   // the next frame gets this number
     int framesRead() const;        // less the frames the camera dropped
@@ -82,6 +97,7 @@ private:
     int sizeCalls = 0;
     int fourccCalls = 0;
     double fourcc = 0;
+    bool convertRgb = true;
     int apiPreference = -1;
     int frames = 0;
     int reads = 0;
@@ -112,8 +128,9 @@ private:
     QMap<int, std::shared_ptr<ScriptedDevice>> devices;
 };
 
-// Makes the engine's camera factory produce scripted cameras / restores the
-// real one and empties the bench.
+// Makes the engine's camera factory produce scripted cameras, and the
+// question whether one is in use ask the bench / restores the real ones and
+// empties the bench.
 void installScriptedCameras();
 void removeScriptedCameras();
 
@@ -136,12 +153,16 @@ public:
 private:
     bool applySize();
     void throwIfScripted(CameraScript::Call call) const;
+    // The format it delivers at its size.
+    int palette() const;
+    cv::Mat frameAsDelivered(int number, const CameraScript &script) const;
 
     std::shared_ptr<ScriptedDevice> device;
     int generation = 0;
     QSize size;
     QSize requested;
     double fourcc = 0;
+    bool convertRgb = true;
     int readsSinceStart = 0;
     double lastStamp = 0;
 };
@@ -149,6 +170,13 @@ private:
 // The time the camera gives frame `number`: an hour of a steady clock on,
 // as a driver's would be.
 double scriptedStamp(int number, double intervalMs);
+// The script with the camera's own times as far apart as the frames of a
+// file the engine records `width` wide (19200 / width a second, measured or
+// not; by default of the script's size): each frame delivered then has a
+// place of its own in the file, however fast the frames come.
+CameraScript atRecordingRate(CameraScript script, int width = 0);
+// Of frame `number`, for a file recorded `width` wide, likewise.
+double recordingRateStamp(int number, int width);
 
 // The content of frame `number` at `size`: a microscope-like BGR picture
 // with the number written as black and white 8x8 cells along the bottom (16
@@ -158,8 +186,14 @@ cv::Mat scriptedFrame(const QSize &size, int number,
                       CameraScript::Picture picture = CameraScript::Smooth);
 // The same frame as a camera delivering frames of `type` would.
 cv::Mat scriptedFrame(const QSize &size, int number, int type, CameraScript::Picture picture);
-// Reads the number back (also from a Motion-JPEG round trip); -1 when the
-// picture is too small to carry it.
+// The camera's Motion-JPEG picture of the frame, made once and kept while
+// there is room: its bytes in one row of CV_8UC1, not to be changed.
+cv::Mat scriptedJpeg(const QSize &size, int number, CameraScript::Picture picture,
+                     bool huffmanTables = true);
+// The frame packed as YUYV (CV_8UC2), as a camera sends it.
+cv::Mat yuyvFrame(const cv::Mat &bgr);
+// Reads the number back (also from a Motion-JPEG round trip, or a camera's
+// JPEG bytes); -1 when the picture is too small to carry it.
 int frameNumber(const cv::Mat &bgr);
 int frameNumber(const QImage &image);
 

@@ -25,14 +25,15 @@ public:
     explicit Consumer(FrameQueue *queue)
         : thread(QThread::create([this, queue] {
               while (!finished) {
-                  const cv::Mat frame = queue->pop();
+                  FrameForm form;
+                  const cv::Mat frame = queue->pop(nullptr, &form);
                   if (frame.empty()) {
                       QThread::msleep(2);
                       continue;
                   }
                   QMutexLocker locker(&mutex);
                   numbers.append(frameNumber(frame));
-                  sizes.append(QSize(frame.cols, frame.rows));
+                  sizes.append(QSize(form.size.width, form.size.height));
               }
           }))
     {
@@ -302,8 +303,10 @@ void TestCaptureThread::changeResolutionDropsStaleFrames()
 
     thread.changeResolution(320, 240);
     QTRY_VERIFY_WITH_TIMEOUT(queue.size() >= 3, 10000);
-    for (cv::Mat frame = queue.pop(); !frame.empty(); frame = queue.pop())
-        QCOMPARE(QSize(frame.cols, frame.rows), QSize(320, 240));
+    FrameForm form;
+    for (cv::Mat frame = queue.pop(nullptr, &form); !frame.empty();
+         frame = queue.pop(nullptr, &form))
+        QCOMPARE(QSize(form.size.width, form.size.height), QSize(320, 240));
     stopThread(thread, queue);
 }
 

@@ -4,7 +4,6 @@
 #include "enginerig.h"
 #include "processingthread.h"
 
-#include <QElapsedTimer>
 #include <QScopeGuard>
 #include <QSemaphore>
 #include <QTemporaryDir>
@@ -183,7 +182,7 @@ void TestController::recordingOpenAtTeardownIsKept()
 {
     CameraScript script;
     script.defaultSize = QSize(160, 120);
-    EngineRig rig(script);
+    EngineRig rig(atRecordingRate(script));
     QTemporaryDir dir;
     const QString name = dir.filePath("kept.avi");
     rig.start();
@@ -210,13 +209,11 @@ void TestController::queriesAnswerWhileTheCameraReads_data()
 }
 
 // The window's thread asks while the loop waits in a read: the answer must
-// not wait for the read. The bound lies far above an answer (microseconds)
-// and far below the read (seconds), so a loaded machine cannot blur the two.
+// not wait for the read, so it comes while that read is still under way.
 void TestController::queriesAnswerWhileTheCameraReads()
 {
     QFETCH(bool, stalled);
     constexpr int readMs = 4000;
-    constexpr qint64 boundMs = 1000;
     CameraScript script;
     script.defaultSize = QSize(320, 240);
     script.frameIntervalMs = stalled ? 5 : readMs;
@@ -248,11 +245,9 @@ void TestController::queriesAnswerWhileTheCameraReads()
     };
     const QVector<int> expected = {320, 240, 1};
     for (int i = 0; i < queries.size(); ++i) {
-        QElapsedTimer answer;
-        answer.start();
         const int value = queries.at(i).second();
-        const qint64 took = answer.elapsed();
-        QVERIFY2(took < boundMs, qPrintable(QString("%1: %2 ms").arg(queries.at(i).first).arg(took)));
+        QVERIFY2(camera.readsUnderWay() == 1 && camera.framesDelivered() == (stalled ? 0 : 1),
+                 queries.at(i).first);
         QCOMPARE(value, expected.at(i));
     }
     QCOMPARE(camera.framesDelivered(), stalled ? 0 : 1);

@@ -32,6 +32,8 @@ private slots:
     void emptyFramesAreIgnored_data();
     void emptyFramesAreIgnored();
     void popOnEmptyQueueReturnsAtOnce();
+    void waitForFrame_data();
+    void waitForFrame();
     void framesShareTheirPixels();
     void capacityBelowOneHoldsOne_data();
     void capacityBelowOneHoldsOne();
@@ -120,10 +122,11 @@ void TestFrameQueue::emptyFramesAreIgnored()
     FrameQueue queue(2);
     for (int n = 0; n < queued; ++n)
         queue.push(numbered(n));
-    QElapsedTimer timer;
-    timer.start();
-    queue.push(cv::Mat());
-    QVERIFY(timer.elapsed() < 1000);
+    // Nothing takes from the queue: a push that waited for room would
+    // never return.
+    std::unique_ptr<QThread> pusher(QThread::create([&queue] { queue.push(cv::Mat()); }));
+    pusher->start();
+    QVERIFY(pusher->wait(20000));
     QCOMPARE(queue.size(), queued);
 }
 
@@ -135,6 +138,36 @@ void TestFrameQueue::popOnEmptyQueueReturnsAtOnce()
     QCOMPARE(numberOf(queue.pop()), 7);
     QVERIFY(queue.pop().empty());
     QCOMPARE(queue.size(), 0);
+}
+
+void TestFrameQueue::waitForFrame_data()
+{
+    QTest::addColumn<bool>("queuedBefore");
+    QTest::newRow("a frame queued while it waits") << false;
+    QTest::newRow("a frame already queued") << true;
+}
+
+// A consumer sleeps on the queue instead of polling it, and wakes with the
+// frame: long before its limit, however busy the machine.
+void TestFrameQueue::waitForFrame()
+{
+    QFETCH(bool, queuedBefore);
+    FrameQueue queue(5);
+    if (queuedBefore)
+        queue.push(numbered(1));
+    std::unique_ptr<QThread> producer(QThread::create([&queue] {
+        QThread::msleep(50);
+        queue.push(numbered(2));
+    }));
+    if (!queuedBefore)
+        producer->start();
+    QElapsedTimer timer;
+    timer.start();
+    queue.waitForFrame(600000);
+    QVERIFY(timer.elapsed() < 300000);
+    QCOMPARE(queue.size(), 1);
+    QCOMPARE(numberOf(queue.pop()), queuedBefore ? 1 : 2);
+    producer->wait();
 }
 
 void TestFrameQueue::framesShareTheirPixels()

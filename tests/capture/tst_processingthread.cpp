@@ -2,15 +2,23 @@
 #include "controller.h"
 #include "debuglog.h"
 #include "enginerig.h"
+#include "filesizelimit.h"
+#include "jpegframe.h"
+#include "latestframe.h"
 #include "processingthread.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
+#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <unistd.h>
 
@@ -26,10 +34,12 @@ CameraScript smallCamera()
     return script;
 }
 
+// The camera's picture as OpenCV's own back end decoded it.
 QImage expectedImage(const QSize &size, int number)
 {
     cv::Mat rgb;
-    cv::cvtColor(scriptedFrame(size, number), rgb, cv::COLOR_BGR2RGB);
+    cv::cvtColor(cv::imdecode(scriptedJpeg(size, number, CameraScript::Smooth), cv::IMREAD_COLOR),
+                 rgb, cv::COLOR_BGR2RGB);
     return QImage(rgb.data, rgb.cols, rgb.rows, static_cast<int>(rgb.step),
                   QImage::Format_RGB888)
         .copy();
@@ -81,13 +91,41 @@ int settledIndex(EngineRig &rig)
 
 constexpr int mjpg = 0x47504A4D;
 
-// Taken closer together than a file's frames last, so that each frame takes
-// the place after the one before, however long the turns take.
-FrameTiming closeTogether(int number)
+// Taken at the rate of a file recorded `width` wide, so that each frame has
+// a place of its own, however long the turns take.
+FrameTiming atFileRate(int number, int width)
 {
     FrameTiming timing;
-    timing.cameraMsecs = scriptedStamp(number, 1);
+    timing.cameraMsecs = recordingRateStamp(number, width);
     return timing;
+}
+
+QByteArray jpegBytes(const QSize &size, int number, bool huffmanTables = true)
+{
+    const cv::Mat row = scriptedJpeg(size, number, CameraScript::Smooth, huffmanTables);
+    return QByteArray(reinterpret_cast<const char *>(row.ptr()), int(row.total()));
+}
+
+QByteArray completedJpeg(const QByteArray &bytes)
+{
+    const auto *data = reinterpret_cast<const unsigned char *>(bytes.constData());
+    const JpegLayout layout = jpegLayout(data, size_t(bytes.size()));
+    QByteArray out(int(layout.completeLength()), '\0');
+    copyCompleteJpeg(data, layout, reinterpret_cast<unsigned char *>(out.data()));
+    return out;
+}
+
+// The names the process's threads carry.
+QStringList threadNames()
+{
+    QStringList names;
+    QDirIterator tasks(QStringLiteral("/proc/self/task"), QDir::Dirs | QDir::NoDotAndDotDot);
+    while (tasks.hasNext()) {
+        QFile comm(tasks.next() + QStringLiteral("/comm"));
+        if (comm.open(QIODevice::ReadOnly))
+            names.append(QString::fromLocal8Bit(comm.readAll()).trimmed());
+    }
+    return names;
 }
 
 // The loop's turns, run here one by one without the thread.
@@ -157,6 +195,10 @@ private slots:
     void secondStartClosesFirstFile();
     void writerThatDoesNotOpen_data();
     void writerThatDoesNotOpen();
+    void recordingThatCannotBeWritten_data();
+    void recordingThatCannotBeWritten();
+    void fileThatLeavesItsPath_data();
+    void fileThatLeavesItsPath();
     void fileOpensAtTheSizeOfItsFirstFrame();
     void frameOfAnotherSizeEndsFile_data();
     void frameOfAnotherSizeEndsFile();
@@ -165,6 +207,11 @@ private slots:
     void oddFrames();
     void finishRecordingReportsTheEnd();
     void stopWhileCameraIsSilent();
+    void recordsTheCamerasOwnPictures_data();
+    void recordsTheCamerasOwnPictures();
+    void framesThatDoNotDecodeKeepTheirPlace();
+    void liveViewTakesWhatItCan();
+    void threadsHaveNamesOfTheirOwn();
 };
 
 void TestProcessingThread::framesFlowInOrderAsRgb()
@@ -371,7 +418,7 @@ void TestProcessingThread::frameRateOfTheCameraTimes()
 
 void TestProcessingThread::stopWritesExactlyOneMoreFrame()
 {
-    EngineRig rig(smallCamera());
+    EngineRig rig(atRecordingRate(smallCamera()));
     QTemporaryDir dir;
     const QString name = dir.filePath("one more.avi");
     rig.start();
@@ -469,14 +516,16 @@ void TestProcessingThread::secondStartClosesFirstFile()
 void TestProcessingThread::writerThatDoesNotOpen_data()
 {
     QTest::addColumn<QString>("where");
-    QTest::newRow("missing folder") << "absent/clip.avi";
-    QTest::newRow("a folder in the way") << "folder.avi";
-    QTest::newRow("read-only folder") << "locked/clip.avi";
+    QTest::addColumn<int>("error");
+    QTest::newRow("missing folder") << "absent/clip.avi" << ENOENT;
+    QTest::newRow("a folder in the way") << "folder.avi" << EISDIR;
+    QTest::newRow("read-only folder") << "locked/clip.avi" << EACCES;
 }
 
 void TestProcessingThread::writerThatDoesNotOpen()
 {
     QFETCH(QString, where);
+    QFETCH(int, error);
     QTemporaryDir dir;
     QDir(dir.path()).mkdir("folder.avi");
     QDir(dir.path()).mkdir("locked");
@@ -494,6 +543,8 @@ void TestProcessingThread::writerThatDoesNotOpen()
     QTRY_COMPARE_WITH_TIMEOUT(rig.statuses.size(), 2, 10000);
     const QVector<QPair<QString, int>> expected = {{name, 1}, {QString(), 0}};
     QCOMPARE(rig.statuses, expected);
+    const QVector<QStringList> said = {{name, QString::fromLocal8Bit(std::strerror(error)), QString()}};
+    QCOMPARE(rig.failures, said);
     QCOMPARE(log.count(QString("can not open video file \"%1\"").arg(name)), 1);
     // Quiet: no other back end was tried and left its complaints.
     QStringList ours;
@@ -518,6 +569,92 @@ void TestProcessingThread::writerThatDoesNotOpen()
     QFile::setPermissions(dir.filePath("locked"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
+void TestProcessingThread::recordingThatCannotBeWritten_data()
+{
+    QTest::addColumn<qint64>("room");
+    QTest::addColumn<bool>("kept");
+    // The header takes under 6 kB, a frame about 20 kB.
+    QTest::newRow("for the header alone") << qint64(6000) << false;
+    QTest::newRow("for a few frames") << qint64(100000) << true;
+}
+
+// As on a disk that fills up: the recording ends by itself, said with the
+// system's reason, and what reached the disk is kept and listed, or
+// nothing. With room again, the next recording works.
+void TestProcessingThread::recordingThatCannotBeWritten()
+{
+    QFETCH(qint64, room);
+    QFETCH(bool, kept);
+    CameraScript script;
+    script.defaultSize = QSize(320, 240);
+    script.picture = CameraScript::Specimen;
+    EngineRig rig(atRecordingRate(script));
+    QTemporaryDir dir;
+    const QString name = dir.filePath("filled.avi");
+    rig.start();
+    QTRY_VERIFY_WITH_TIMEOUT(rig.frames.size() >= 2, 10000);
+    {
+        const FileSizeLimit full(static_cast<rlim_t>(room));
+        rig.processing()->startAvi(name);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.statuses.size(), 2, 20000);
+    }
+    const QString keptAs = kept ? name : QString();
+    const QVector<QPair<QString, int>> expected = {{name, 1}, {keptAs, 0}};
+    QCOMPARE(rig.statuses, expected);
+    const QVector<QStringList> said = {{name, QString::fromLocal8Bit(std::strerror(EFBIG)), keptAs}};
+    QCOMPARE(rig.failures, said);
+    QCOMPARE(QFileInfo::exists(name), kept);
+    if (kept) {
+        const AviContents avi = readAvi(name);
+        QVERIFY(avi.frameCount >= 1);
+        QVERIFY(avi.unbroken());
+        cv::VideoCapture own(name.toStdString(), cv::CAP_OPENCV_MJPEG);
+        QCOMPARE(own.get(cv::CAP_PROP_FRAME_COUNT), double(avi.frameCount));
+    }
+
+    const QString good = dir.filePath("good.avi");
+    const EngineRig::Span span = rig.record(good, 3);
+    QVERIFY(span.first >= 0);
+    rig.processing()->stopAvi();
+    rig.resume();
+    QTRY_COMPARE_WITH_TIMEOUT(rig.statuses.size(), 4, 10000);
+    QCOMPARE(rig.statuses.last(), qMakePair(good, 0));
+    QCOMPARE(rig.failures.size(), 1);
+    QCOMPARE(readAvi(good).frameCount, span.end - span.first + 1);
+}
+
+void TestProcessingThread::fileThatLeavesItsPath_data()
+{
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("its folder removed") << true;
+    QTest::newRow("its folder renamed") << false;
+}
+
+// The recording ends by itself within about a second, said so, and the
+// file is to be listed where it is now, or not at all.
+void TestProcessingThread::fileThatLeavesItsPath()
+{
+    QFETCH(bool, removed);
+    EngineRig rig(atRecordingRate(smallCamera()));
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir("videos"));
+    const QString name = dir.filePath("videos/clip.avi");
+    rig.start();
+    QVERIFY(rig.record(name, 3).first >= 0);
+    rig.resume();
+    if (removed)
+        QVERIFY(QDir(dir.filePath("videos")).removeRecursively());
+    else
+        QVERIFY(QDir(dir.path()).rename("videos", "renamed"));
+    QTRY_COMPARE_WITH_TIMEOUT(rig.statuses.size(), 2, 20000);
+    const QString whereNow = removed ? QString() : dir.filePath("renamed/clip.avi");
+    QCOMPARE(rig.statuses.last(), qMakePair(whereNow, 0));
+    const QVector<QStringList> said = {{name, whereNow}};
+    QCOMPARE(rig.failures, said);
+    if (!removed)
+        QVERIFY(readAvi(whereNow).unbroken());
+}
+
 // Asked for just after a size change, before a frame of the new size came.
 void TestProcessingThread::fileOpensAtTheSizeOfItsFirstFrame()
 {
@@ -526,12 +663,12 @@ void TestProcessingThread::fileOpensAtTheSizeOfItsFirstFrame()
     QTemporaryDir dir;
     const QString name = dir.filePath("resized.avi");
     for (int n = 0; n < 3; ++n)
-        turns.processFrame(scriptedFrame(QSize(320, 240), n), closeTogether(n));
+        turns.processFrame(scriptedFrame(QSize(320, 240), n), atFileRate(n, 160));
     turns.startAvi(name);
     for (int n = 3; n < 7; ++n)
-        turns.processFrame(scriptedFrame(QSize(160, 120), n), closeTogether(n));
+        turns.processFrame(scriptedFrame(QSize(160, 120), n), atFileRate(n, 160));
     turns.stopAvi();
-    turns.processFrame(scriptedFrame(QSize(160, 120), 7), closeTogether(7));
+    turns.processFrame(scriptedFrame(QSize(160, 120), 7), atFileRate(7, 160));
 
     QCOMPARE(statuses.size(), 2);
     QCOMPARE(statuses.at(0), QVariantList({name, 1}));
@@ -555,7 +692,7 @@ void TestProcessingThread::frameOfAnotherSizeEndsFile()
 {
     QFETCH(QString, change);
     QFETCH(QSize, newSize);
-    EngineRig rig(smallCamera(), QSize(320, 240));
+    EngineRig rig(atRecordingRate(smallCamera(), 320), QSize(320, 240));
     QTemporaryDir dir;
     const QString name = dir.filePath("sized.avi");
     rig.start();
@@ -565,7 +702,7 @@ void TestProcessingThread::frameOfAnotherSizeEndsFile()
 
     if (change == "replug") {
         auto device = CameraBench::instance().device(0);
-        CameraScript script = smallCamera();
+        CameraScript script = atRecordingRate(smallCamera(), 320);
         script.sizes.clear();
         device->setScript(script);
         CameraBench::instance().unplug(0);
@@ -594,7 +731,7 @@ void TestProcessingThread::frameOfAnotherSizeEndsFile()
 
 void TestProcessingThread::replugAtTheSameSizeKeepsTheFile()
 {
-    EngineRig rig(smallCamera(), QSize(320, 240));
+    EngineRig rig(atRecordingRate(smallCamera(), 320), QSize(320, 240));
     QTemporaryDir dir;
     const QString name = dir.filePath("across the gap.avi");
     rig.start();
@@ -643,7 +780,7 @@ void TestProcessingThread::oddFrames()
 {
     QFETCH(int, type);
     QFETCH(bool, shown);
-    CameraScript script = smallCamera();
+    CameraScript script = atRecordingRate(smallCamera());
     script.frameType = type;
     DebugLog log;
     EngineRig rig(script);
@@ -688,7 +825,7 @@ void TestProcessingThread::oddFrames()
 // What the engine's teardown does with a file still open.
 void TestProcessingThread::finishRecordingReportsTheEnd()
 {
-    EngineRig rig(smallCamera());
+    EngineRig rig(atRecordingRate(smallCamera()));
     QTemporaryDir dir;
     const QString name = dir.filePath("finished.avi");
     rig.start();
@@ -716,6 +853,169 @@ void TestProcessingThread::stopWhileCameraIsSilent()
     rig.engine().shutDownProcessingThread();
     QVERIFY(timer.elapsed() < 5000);
     QVERIFY(rig.processing()->isFinished());
+}
+
+void TestProcessingThread::recordsTheCamerasOwnPictures_data()
+{
+    QTest::addColumn<bool>("huffmanTables");
+    QTest::addColumn<bool>("motionJpeg");
+    QTest::newRow("Motion-JPEG") << true << true;
+    QTest::newRow("Motion-JPEG without Huffman tables") << false << true;
+    QTest::newRow("YUYV, no Motion-JPEG at this size") << true << false;
+}
+
+// Each frame's chunk holds the camera's own picture, with the standard
+// Huffman tables where it came without; a YUYV frame is encoded.
+void TestProcessingThread::recordsTheCamerasOwnPictures()
+{
+    QFETCH(bool, huffmanTables);
+    QFETCH(bool, motionJpeg);
+    CameraScript script = atRecordingRate(smallCamera());
+    script.huffmanTables = huffmanTables;
+    if (!motionJpeg)
+        script.yuyvSizes = {script.defaultSize};
+    EngineRig rig(script);
+    QTemporaryDir dir;
+    const QString name = dir.filePath("own pictures.avi");
+    rig.start();
+    const EngineRig::Span span = rig.record(name, 5);
+    QVERIFY(span.first >= 0);
+    rig.processing()->stopAvi();
+    rig.resume();
+    QTRY_COMPARE_WITH_TIMEOUT(rig.statuses.size(), 2, 10000);
+    rig.stop();
+    QVERIFY(rig.camera().lastFourcc() == mjpgFourcc && !rig.camera().lastConvertRgb());
+
+    const QVector<QByteArray> chunks = aviChunks(name);
+    QCOMPARE(chunks.size(), span.end - span.first + 1);
+    for (int i = 0; i < chunks.size(); ++i) {
+        const QByteArray &chunk = chunks.at(i);
+        const int number = frameNumber(jpegRow(chunk));
+        QCOMPARE(number, span.first + i);
+        const QByteArray camera = jpegBytes(script.defaultSize, number, huffmanTables);
+        if (!motionJpeg) {
+            QVERIFY(chunk != jpegBytes(script.defaultSize, number));
+            continue;
+        }
+        QCOMPARE(chunk, huffmanTables ? camera : completedJpeg(camera));
+        // The picture as the camera would have sent it with its tables.
+        QCOMPARE(chunk, jpegBytes(script.defaultSize, number));
+    }
+    const AviContents avi = readAvi(name);
+    QCOMPARE(avi.fourcc, mjpg);
+    QVERIFY(avi.unbroken());
+}
+
+// Cut short by the USB, not a JPEG, or not the camera's size: not shown,
+// not written, its place in the file showing the picture before it.
+void TestProcessingThread::framesThatDoNotDecodeKeepTheirPlace()
+{
+    const QSize size(160, 120);
+    Turns turns;
+    QSignalSpy shown(&turns, &ProcessingThread::newFrame);
+    QSignalSpy statuses(&turns, &ProcessingThread::captureStatus);
+    DebugLog log;
+    QTemporaryDir dir;
+    const QString name = dir.filePath("damaged.avi");
+    FrameForm form;
+    form.kind = FrameForm::Jpeg;
+    form.size = cv::Size(size.width(), size.height());
+    turns.startAvi(name);
+    // At the file's rate, 19200 / 160 frames a second.
+    const double interval = 1000.0 / 120;
+    for (int n = 0; n < 10; ++n) {
+        QByteArray bytes = jpegBytes(size, n);
+        if (n == 3)
+            bytes.truncate(bytes.size() / 2);
+        else if (n == 5)
+            bytes = QByteArray(bytes.size(), 'x');
+        else if (n == 7)
+            bytes = jpegBytes(QSize(320, 240), n);
+        FrameTiming timing;
+        timing.cameraMsecs = scriptedStamp(n, interval);
+        if (n == 9)
+            turns.stopAvi();
+        turns.processFrame(jpegRow(bytes), timing, form);
+    }
+    QCOMPARE(statuses.size(), 2);
+    QCOMPARE(shown.size(), 7);
+    QCOMPARE(log.count("can not decode frame"), 3);
+    const AviContents avi = readAvi(name);
+    QCOMPARE(avi.numbers, QVector<int>({0, 1, 2, 2, 4, 4, 6, 6, 8, 9}));
+    QCOMPARE(avi.size, size);
+}
+
+// The window busy, taking no frame: none is made for it, and the file gets
+// every one all the same.
+void TestProcessingThread::liveViewTakesWhatItCan()
+{
+    CameraScript script = smallCamera();
+    script.frameIntervalMs = 10;
+    EngineRig rig(script);
+    LatestFrame view;
+    std::atomic<int> made{0};
+    connect(rig.processing(), &ProcessingThread::newFrame, &view, &LatestFrame::post,
+            Qt::DirectConnection);
+    connect(rig.processing(), &ProcessingThread::newFrame, &view,
+            [&made](const QImage &) { ++made; }, Qt::DirectConnection);
+    int taken = 0;
+    int lastTaken = -1;
+    connect(&view, &LatestFrame::frameArrived, &view, [&taken, &lastTaken](const QImage &image) {
+        ++taken;
+        lastTaken = frameNumber(image);
+    });
+    rig.processing()->setLiveView(&view);
+    QTemporaryDir dir;
+    const QString name = dir.filePath("busy window.avi");
+    rig.start();
+    QTRY_VERIFY_WITH_TIMEOUT(taken >= 3, 10000);
+    rig.processing()->startAvi(name);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.statuses.size(), 1, 10000);
+
+    // No event is handled here meanwhile: the window has the last frame
+    // made for it still to take.
+    const int madeBefore = made;
+    const int readBefore = rig.camera().framesRead();
+    QElapsedTimer busy;
+    busy.start();
+    while (rig.camera().framesRead() < readBefore + 30 && busy.elapsed() < 30000)
+        QThread::msleep(5);
+    QVERIFY(rig.camera().framesRead() >= readBefore + 30);
+    QVERIFY2(made - madeBefore <= 1, qPrintable(QString::number(made - madeBefore)));
+
+    // Free again, it gets frames again, and later ones than those read
+    // while it was busy.
+    const int takenBefore = taken;
+    QTRY_VERIFY_WITH_TIMEOUT(taken >= takenBefore + 3 && lastTaken >= readBefore + 30, 10000);
+    rig.processing()->stopAvi();
+    QTRY_COMPARE_WITH_TIMEOUT(rig.statuses.size(), 2, 10000);
+    rig.stop();
+    // Every frame read is in it, one after the other.
+    const AviContents avi = readAvi(name).pictures();
+    QVERIFY(avi.unbroken());
+    QVERIFY(avi.numbers.first() < readBefore);
+    QVERIFY(avi.numbers.last() >= readBefore + 30);
+}
+
+// Told apart in top and a debugger: the writer's thread too, not named
+// after the loop that opened its file.
+void TestProcessingThread::threadsHaveNamesOfTheirOwn()
+{
+    EngineRig rig(smallCamera());
+    QTemporaryDir dir;
+    rig.start();
+    rig.processing()->startAvi(dir.filePath("named.avi"));
+    QTRY_COMPARE_WITH_TIMEOUT(rig.statuses.size(), 1, 10000);
+    const QStringList names = threadNames();
+    rig.processing()->stopAvi();
+    QTRY_COMPARE_WITH_TIMEOUT(rig.statuses.size(), 2, 10000);
+    // OpenCV's pool threads take the name of the thread that first needed
+    // them, so a name may stand more than once.
+    for (const char *name : {"CaptureThread", "ProcessingLoop", "AviWriter"})
+        QVERIFY2(names.contains(name), qPrintable(names.join(", ")));
+    // Qt's own name for the loop's class, cut to fit, which the writer's
+    // thread took over too.
+    QVERIFY2(!names.contains("ProcessingThrea"), qPrintable(names.join(", ")));
 }
 
 QTEST_MAIN(TestProcessingThread)

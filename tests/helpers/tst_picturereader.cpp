@@ -1,11 +1,11 @@
 #include "allocationwatch.h"
+#include "bytesread.h"
 #include "damagedpictures.h"
 #include "namedpipe.h"
 #include "picturereader.h"
 #include "testfiles.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -13,8 +13,9 @@
 
 namespace {
 
-// What a small picture, or a refused one, may cost at most.
-constexpr qint64 readingMilliseconds = 1000;
+// What reading a picture, or refusing it, may cost at most: its bytes read
+// twice (walked, then decoded) and a buffer more, and a little memory.
+constexpr qint64 readingRoom = 64 * 1024;
 constexpr std::size_t readingBytes = 4 * 1024 * 1024;
 
 } // namespace
@@ -177,13 +178,13 @@ void TestPictureReader::reading()
     else if (kind == QLatin1String("folder"))
         QVERIFY(QDir().mkpath(path));
 
-    QElapsedTimer elapsed;
-    elapsed.start();
+    const BytesRead read;
     const AllocationWatch allocations;
     PictureReader reader(path);
     const QImage image = reader.read();
 
-    QVERIFY2(elapsed.elapsed() < readingMilliseconds, qPrintable(QString::number(elapsed.elapsed())));
+    QVERIFY2(read.count() >= 0 && read.count() <= 2 * content.size() + readingRoom,
+             qPrintable(QString::number(read.count())));
     QVERIFY2(allocations.largest() < readingBytes, qPrintable(QString::number(allocations.largest())));
     QCOMPARE(reader.canRead(), !format.isEmpty());
     QCOMPARE(reader.format(), format);

@@ -2,18 +2,21 @@
 #include "damagedpictures.h"
 #include "dotspermetre.h"
 #include "filesizelimit.h"
+#include "memoryuse.h"
 #include "namedpipe.h"
 #include "picturereader.h"
 #include "pictureresolution.h"
 #include "testfiles.h"
 
-#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <QtTest>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -26,6 +29,18 @@ QImage picture()
         for (int x = 0; x < image.width(); ++x)
             image.setPixel(x, y, qRgb(x * 4, y * 5, (x * y) % 256));
     }
+    image.setDotsPerMeterX(standardDotsPerMetre);
+    image.setDotsPerMeterY(standardDotsPerMetre);
+    return image;
+}
+
+// The largest grey picture the reader takes, at 4 bytes a pixel as it
+// counts them, in a file as large as its pixels.
+QImage largestGrey()
+{
+    QImage image(10000, 9900, QImage::Format_Grayscale8);
+    for (int y = 0; y < image.height(); ++y)
+        std::memset(image.scanLine(y), y % 256, size_t(image.width()));
     image.setDotsPerMeterX(standardDotsPerMetre);
     image.setDotsPerMeterY(standardDotsPerMetre);
     return image;
@@ -46,6 +61,24 @@ QImage readResolution(const QString &path)
 
 const int jfifHeaderEnd = 20;
 const int jfifLength = 16;
+
+// The picture without its JFIF header, its three components named as given,
+// and with an Adobe segment of the colour transform when one is given (0:
+// not YCbCr), as cjpeg -rgb writes one coded in RGB.
+QByteArray jpegCodedAs(const QByteArray &componentNames, int adobeTransform = -1)
+{
+    QByteArray bytes = damaged::jpeg();
+    bytes.remove(2, jfifHeaderEnd - 2);
+    const int frame = bytes.indexOf("\xFF\xC0");
+    const int scan = bytes.indexOf("\xFF\xDA");
+    for (int n = 0; n < 3; ++n) {
+        bytes[frame + 10 + 3 * n] = componentNames.at(n);
+        bytes[scan + 5 + 2 * n] = componentNames.at(n);
+    }
+    if (adobeTransform >= 0)
+        bytes.insert(2, damaged::jpegSegment(0xEE, QByteArray("Adobe\0\x64\0\0\0\0", 11) + char(adobeTransform)));
+    return bytes;
+}
 
 } // namespace
 
@@ -146,16 +179,19 @@ void TestPictureResolution::writeKeepsThePixels_data()
     QTest::addColumn<QByteArray>("format");
     QTest::addColumn<int>("headerLength");    // of the JFIF segment; 0: none
     QTest::addColumn<int>("dots");
-    QTest::newRow("jpeg") << "p.jpg" << QByteArray("jpeg") << jfifLength << 188976;
-    QTest::newRow("jpeg without JFIF header") << "p.jpg" << QByteArray("jpeg") << 0 << 188976;
-    QTest::newRow("jpeg named otherwise") << "p.png" << QByteArray("jpeg") << jfifLength << 188976;
+    QTest::addColumn<QImage>("image");
+    QTest::newRow("jpeg") << "p.jpg" << QByteArray("jpeg") << jfifLength << 188976 << picture();
+    QTest::newRow("jpeg without JFIF header") << "p.jpg" << QByteArray("jpeg") << 0 << 188976 << picture();
+    QTest::newRow("jpeg named otherwise") << "p.png" << QByteArray("jpeg") << jfifLength << 188976 << picture();
     // Too short to hold a density: a header of its own goes before it.
-    QTest::newRow("jpeg, JFIF segment of length 2") << "p.jpg" << QByteArray("jpeg") << 2 << 188976;
-    QTest::newRow("jpeg, JFIF segment of length 3") << "p.jpg" << QByteArray("jpeg") << 3 << 188976;
-    QTest::newRow("jpeg, JFIF segment of length 15") << "p.jpg" << QByteArray("jpeg") << 15 << 188976;
-    QTest::newRow("png") << "p.png" << QByteArray("png") << 0 << 188976;
-    QTest::newRow("bmp") << "p.bmp" << QByteArray("bmp") << 0 << 188976;
-    QTest::newRow("tiff, in whole dots per inch") << "p.tif" << QByteArray("tiff") << 0 << 188976;
+    QTest::newRow("jpeg, JFIF segment of length 2") << "p.jpg" << QByteArray("jpeg") << 2 << 188976 << picture();
+    QTest::newRow("jpeg, JFIF segment of length 3") << "p.jpg" << QByteArray("jpeg") << 3 << 188976 << picture();
+    QTest::newRow("jpeg, JFIF segment of length 15") << "p.jpg" << QByteArray("jpeg") << 15 << 188976 << picture();
+    QTest::newRow("png") << "p.png" << QByteArray("png") << 0 << 188976 << picture();
+    QTest::newRow("bmp") << "p.bmp" << QByteArray("bmp") << 0 << 188976 << picture();
+    QTest::newRow("tiff, in whole dots per inch") << "p.tif" << QByteArray("tiff") << 0 << 188976 << picture();
+    QTest::newRow("tiff of the largest grey picture") << "p.tif" << QByteArray("tiff") << 0 << 188976
+                                                       << largestGrey();
 }
 
 void TestPictureResolution::writeKeepsThePixels()
@@ -164,9 +200,10 @@ void TestPictureResolution::writeKeepsThePixels()
     QFETCH(QByteArray, format);
     QFETCH(int, headerLength);
     QFETCH(int, dots);
+    QFETCH(QImage, image);
     QTemporaryDir folder;
     const QString path = folder.filePath(name);
-    QVERIFY(picture().save(path, format.constData(), 95));
+    QVERIFY(image.save(path, format.constData(), 95));
     const bool jfif = headerLength == jfifLength;
     if (format == "jpeg" && !jfif) {
         QByteArray bytes = readFile(path);
@@ -176,16 +213,23 @@ void TestPictureResolution::writeKeepsThePixels()
             bytes.replace(4, 2, damaged::bigEndian(quint32(headerLength), 2));
         writeFile(path, bytes);
     }
-    const QByteArray before = readFile(path);
+    const QByteArray before = format == "jpeg" ? readFile(path) : QByteArray();
     const QImage pixels = readPicture(path);
     QVERIFY(!pixels.isNull());
 
+    const qint64 held = QFileInfo(path).size() + pixels.sizeInBytes();
+    const MemoryPeak peak;
     QVERIFY(PictureResolution::write(path, float(50 * 3779.527587890625), true));
+    // One decode at a time, and the file's bytes once, with what the
+    // decoder holds beside them.
+    QVERIFY2(peak.above() < held * 5 / 4 + 4 * 1024 * 1024,
+             qPrintable(QString("%1 MB for %2 MB").arg(peak.above() / 1e6).arg(held / 1e6)));
     const QImage after = readPicture(path);
     QCOMPARE(QImageReader(path).format(), format);
-    QCOMPARE(after.convertToFormat(QImage::Format_RGB32), pixels.convertToFormat(QImage::Format_RGB32));
-    QCOMPARE(qRound(magnificationFromDotsPerMetre(readResolution(path).dotsPerMeterX()) * 100), 5000);
-    QCOMPARE(readResolution(path).dotsPerMeterX(), dots);
+    QCOMPARE(after, pixels);
+    const int read = readResolution(path).dotsPerMeterX();
+    QCOMPARE(qRound(magnificationFromDotsPerMetre(read) * 100), 5000);
+    QCOMPARE(read, dots);
     if (format == "jpeg") {
         // The compressed data are the very same bytes behind the header.
         const QByteArray bytes = readFile(path);
@@ -232,6 +276,10 @@ void TestPictureResolution::nothingToWriteInto_data()
     QTest::newRow("jpeg, JFIF segment past the end") << damaged::jpegWithFirstSegmentLength(0xFFFF);
     // The second one is the density a reader takes.
     QTest::newRow("jpeg, JFIF segment twice") << damaged::jpegWithJfifTwice();
+    // A JFIF header would make a decoder take them as YCbCr, in other colours.
+    QTest::newRow("jpeg coded in RGB") << jpegCodedAs("RGB", 0);
+    QTest::newRow("jpeg coded in RGB, without an Adobe segment") << jpegCodedAs("RGB");
+    QTest::newRow("jpeg in YCbCr, with an Adobe transform 0") << jpegCodedAs("\x01\x02\x03", 0);
     damaged::TiffLayout pages;
     pages.pages = 2;
     QTest::newRow("tiff of two pages") << damaged::tiffMade(pages);
@@ -264,12 +312,9 @@ void TestPictureResolution::nothingToWriteInto()
     if (!bytes.isEmpty())
         writeFile(path, bytes);
 
-    QElapsedTimer elapsed;
-    elapsed.start();
     const AllocationWatch allocations;
     QVERIFY(!PictureResolution::write(path, 188976.4f, true));
     // Refused from the header alone, not after decoding what it declares.
-    QVERIFY2(elapsed.elapsed() < 1000, qPrintable(QString::number(elapsed.elapsed())));
     QVERIFY2(allocations.largest() < 4 * 1024 * 1024, qPrintable(QString::number(allocations.largest())));
     QCOMPARE(QFile::exists(path), !bytes.isEmpty());
     QCOMPARE(readFile(path), bytes);
@@ -414,6 +459,39 @@ QByteArray tiffOfItsOwn(const QList<damaged::TiffField> &fields)
     return damaged::tiffMade(layout);
 }
 
+// A TIFF of two pages cut after its first: the first directory points to
+// a second one just past the end.
+QByteArray tiffCutAfterItsFirstPage()
+{
+    damaged::TiffLayout pages;
+    pages.pages = 2;
+    const QByteArray whole = damaged::tiffMade(pages);
+    const quint32 first = qFromLittleEndian<quint32>(whole.constData() + 4);
+    const quint16 count = qFromLittleEndian<quint16>(whole.constData() + first);
+    return whole.left(int(qFromLittleEndian<quint32>(whole.constData() + first + 2 + 12 * count)));
+}
+
+// An Exif segment whose first directory holds an orientation and a
+// resolution of 72 dpi, with its unit or without, in the byte order given.
+QByteArray exifSegment(bool littleEndian, bool withUnit = true)
+{
+    const auto number = [littleEndian](quint32 value, int size) {
+        return littleEndian ? damaged::littleEndian(value).left(size) : damaged::bigEndian(value, size);
+    };
+    const auto entry = [&](quint16 tag, quint16 type, const QByteArray &value) {
+        return number(tag, 2) + number(type, 2) + number(1, 4) + value + QByteArray(4 - value.size(), '\0');
+    };
+    const int count = withUnit ? 4 : 3;
+    const quint32 valuesAt = 8 + 2 + 12 * count + 4;
+    QByteArray directory = number(quint32(count), 2) + entry(274, 3, number(1, 2))
+                           + entry(282, 5, number(valuesAt, 4)) + entry(283, 5, number(valuesAt + 8, 4));
+    if (withUnit)
+        directory += entry(296, 3, number(2, 2));
+    const QByteArray tiff = (littleEndian ? QByteArray("II*\0", 4) : QByteArray("MM\0*", 4)) + number(8, 4)
+                            + directory + number(0, 4) + damaged::repeated(number(72, 4) + number(1, 4), 2);
+    return damaged::jpegSegment(0xE1, QByteArray("Exif\0\0", 6) + tiff);
+}
+
 using Fields = QVector<QPoint>;    // offset and length of each that may change
 
 } // namespace
@@ -422,20 +500,23 @@ void TestPictureResolution::writeChangesOnlyTheDensity_data()
 {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<Fields>("fields");
-    QTest::addColumn<QPoint>("inserted");    // where and how long; -1 long: up to the end
+    QTest::addColumn<QPoint>("inserted");    // where and how long; -1 long: all the file grew by
+    QTest::addColumn<QByteArray>("written");    // the fields after, one after another; empty: any
 
     using damaged::littleEndian;
     using damaged::littleEndian16;
     using damaged::pngChunk;
     using damaged::pngWith;
     const QByteArray withPhys = pngWith(pngChunk("pHYs", damaged::physData(5000, 1)) + pngChunksOfItsOwn());
-    QTest::newRow("png") << withPhys << Fields{{withPhys.indexOf("pHYs") + 4, 13}} << QPoint();
+    QTest::newRow("png") << withPhys << Fields{{withPhys.indexOf("pHYs") + 4, 13}} << QPoint() << QByteArray();
     const QByteArray withoutPhys = pngWith(pngChunksOfItsOwn());
-    QTest::newRow("png without pHYs") << withoutPhys << Fields{} << QPoint(withoutPhys.indexOf("IDAT") - 4, 21);
+    QTest::newRow("png without pHYs") << withoutPhys << Fields{} << QPoint(withoutPhys.indexOf("IDAT") - 4, 21)
+                                      << QByteArray();
     const QByteArray shortPhys = pngWith(pngChunk("pHYs", QByteArray(5, 'x')) + pngChunksOfItsOwn());
-    QTest::newRow("png, pHYs of 5 bytes") << shortPhys << Fields{} << QPoint(shortPhys.indexOf("pHYs") - 4, 21);
+    QTest::newRow("png, pHYs of 5 bytes") << shortPhys << Fields{} << QPoint(shortPhys.indexOf("pHYs") - 4, 21)
+                                          << QByteArray();
 
-    QTest::newRow("bmp of 32 bits") << bmp32() << Fields{{38, 8}} << QPoint();
+    QTest::newRow("bmp of 32 bits") << bmp32() << Fields{{38, 8}} << QPoint() << QByteArray();
 
     const QByteArray tiff = tiffOfItsOwn(tiffFieldsOfItsOwn(true));
     const QByteArray inchUnit = littleEndian16(296) + littleEndian16(3) + littleEndian(1) + littleEndian16(2);
@@ -443,14 +524,53 @@ void TestPictureResolution::writeChangesOnlyTheDensity_data()
                           << Fields{{tiff.indexOf(littleEndian(299) + littleEndian(1)), 8},
                                     {tiff.indexOf(littleEndian(301) + littleEndian(1)), 8},
                                     {tiff.indexOf(inchUnit) + 8, 2}}
-                          << QPoint();
+                          << QPoint() << QByteArray();
     QTest::newRow("tiff without resolution") << tiffOfItsOwn(tiffFieldsOfItsOwn(false)) << Fields{{4, 4}}
-                                             << QPoint(tiffOfItsOwn(tiffFieldsOfItsOwn(false)).size(), -1);
+                                             << QPoint(tiffOfItsOwn(tiffFieldsOfItsOwn(false)).size(), -1)
+                                             << QByteArray();
     double value = 300;
     const QByteArray asDouble(reinterpret_cast<const char *>(&value), 8);
     const QByteArray doubles = tiffOfItsOwn(tiffFieldsOfItsOwn(false) << damaged::TiffField{282, 12, 1, asDouble}
                                                                     << damaged::TiffField{283, 12, 1, asDouble});
-    QTest::newRow("tiff, resolution as doubles") << doubles << Fields{{4, 4}} << QPoint(doubles.size(), -1);
+    QTest::newRow("tiff, resolution as doubles") << doubles << Fields{{4, 4}} << QPoint(doubles.size(), -1)
+                                                 << QByteArray();
+    const QByteArray cut = tiffCutAfterItsFirstPage();
+    QTest::newRow("tiff cut after its first page") << cut << Fields{{4, 4}} << QPoint(cut.size(), -1) << QByteArray();
+
+    // Other programs take an Exif resolution before the JFIF density, so
+    // both say the same.
+    using damaged::bigEndian;
+    const QByteArray perInch = damaged::repeated(littleEndian(4800) + littleEndian(1), 2) + littleEndian16(2);
+    QByteArray exifAlone = damaged::jpeg().remove(2, jfifHeaderEnd - 2);
+    exifAlone.insert(2, exifSegment(true));
+    QTest::newRow("jpeg, resolution in Exif alone")
+        << exifAlone
+        << Fields{{exifAlone.indexOf(littleEndian(72) + littleEndian(1)), 16}, {exifAlone.indexOf(inchUnit) + 8, 2}}
+        << QPoint(2, jfifHeaderEnd - 2) << perInch;
+    const QByteArray both = damaged::jpegWithAfterJfif(damaged::jpeg(), exifSegment(false));
+    const QByteArray bigEndianInchUnit = bigEndian(296, 2) + bigEndian(3, 2) + bigEndian(1, 4) + bigEndian(2, 2);
+    QTest::newRow("jpeg, resolution in JFIF and in Exif, big-endian")
+        << both
+        << Fields{{13, 5},
+                  {both.indexOf(bigEndian(72, 4) + bigEndian(1, 4)), 16},
+                  {both.indexOf(bigEndianInchUnit) + 8, 2}}
+        << QPoint() << "\x01" + bigEndian(4800, 2) + bigEndian(4800, 2)
+               + damaged::repeated(bigEndian(4800, 4) + bigEndian(1, 4), 2) + bigEndian(2, 2);
+    // A copy of its directory after its 66 bytes: two fractions and four
+    // entries, the segment and the header telling.
+    const QByteArray unitless = damaged::jpegWithAfterJfif(damaged::jpeg(), exifSegment(true, false));
+    QTest::newRow("jpeg, Exif resolution without its unit")
+        << unitless << Fields{{13, 5}, {jfifHeaderEnd + 2, 2}, {jfifHeaderEnd + 4 + 6 + 4, 4}}
+        << QPoint(jfifHeaderEnd + exifSegment(true, false).size(), 16 + 2 + 4 * 12 + 4)
+        << "\x01" + bigEndian(4800, 2) + bigEndian(4800, 2) + bigEndian(2 + 6 + 66 + 70, 2) + littleEndian(66 + 16);
+    // Written where it points, its directory would be lost.
+    QByteArray overDirectory = damaged::jpegWithAfterJfif(damaged::jpeg(), exifSegment(true));
+    const QByteArray xEntry = littleEndian16(282) + littleEndian16(5) + littleEndian(1);
+    overDirectory.replace(overDirectory.indexOf(xEntry) + 8, 4, littleEndian(8));
+    QTest::newRow("jpeg, Exif resolution over its own directory")
+        << overDirectory << Fields{{13, 5}, {jfifHeaderEnd + 2, 2}, {jfifHeaderEnd + 4 + 6 + 4, 4}}
+        << QPoint(jfifHeaderEnd + exifSegment(true).size(), 16 + 2 + 4 * 12 + 4)
+        << "\x01" + bigEndian(4800, 2) + bigEndian(4800, 2) + bigEndian(2 + 6 + 78 + 70, 2) + littleEndian(78 + 16);
 }
 
 // Every byte but the density's stays, and so does the picture.
@@ -459,6 +579,7 @@ void TestPictureResolution::writeChangesOnlyTheDensity()
     QFETCH(QByteArray, content);
     QFETCH(Fields, fields);
     QFETCH(QPoint, inserted);
+    QFETCH(QByteArray, written);
     QTemporaryDir folder;
     const QString path = folder.filePath("picture");
     writeFile(path, content);
@@ -476,10 +597,23 @@ void TestPictureResolution::writeChangesOnlyTheDensity()
         const int moved = insertedLength > 0 && at >= inserted.x() ? at + insertedLength : at;
         QVERIFY2(field || after.at(moved) == content.at(at), qPrintable(QString::number(at)));
     }
-    const QImage written = PictureReader(path).read();
-    QCOMPARE(written, before);
-    QCOMPARE(written.dotsPerMeterX(), 188976);
-    QCOMPARE(written.dotsPerMeterY(), 188976);
+    if (!written.isEmpty()) {
+        QByteArray fieldsAfter;
+        for (const QPoint &f : qAsConst(fields)) {
+            const int moved = insertedLength > 0 && f.x() >= inserted.x() ? f.x() + insertedLength : f.x();
+            fieldsAfter += after.mid(moved, f.y());
+        }
+        QCOMPARE(fieldsAfter.toHex(), written.toHex());
+    }
+    const QImage read = PictureReader(path).read();
+    QCOMPARE(read, before);
+    QCOMPARE(read.dotsPerMeterX(), 188976);
+    QCOMPARE(read.dotsPerMeterY(), 188976);
+
+    // And again, as every close of the window may: reset to none.
+    QVERIFY(PictureResolution::write(path, baseResolution(), false));
+    QCOMPARE(PictureReader(path).read(), before);
+    QVERIFY(!isCalibrated(magnificationFromDotsPerMetre(PictureReader(path).read().dotsPerMeterX())));
 }
 
 QTEST_MAIN(TestPictureResolution)

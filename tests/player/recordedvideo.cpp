@@ -7,7 +7,6 @@
 #include <QFileInfo>
 #include <QtEndian>
 
-#include <initializer_list>
 #include <vector>
 
 #include <opencv2/imgcodecs.hpp>
@@ -27,11 +26,11 @@ public:
 bool recordVideo(const QString &path, int frames, QSize size)
 {
     RecordingTurns turns(nullptr, size.width(), size.height());
-    // Camera times closer together than the file's frames: each frame takes
-    // the next place, however long the turns take.
-    const auto taken = [](int n) {
+    // Camera times at the file's rate: each frame has a place of its own,
+    // however long the turns take.
+    const auto taken = [size](int n) {
         FrameTiming timing;
-        timing.cameraMsecs = scriptedStamp(n, 1);
+        timing.cameraMsecs = recordingRateStamp(n, size.width());
         return timing;
     };
     turns.startAvi(path);
@@ -43,61 +42,73 @@ bool recordVideo(const QString &path, int frames, QSize size)
     return QFileInfo(path).size() > 0;
 }
 
-namespace {
-
-QByteArray littleEndian(quint32 value)
+QByteArray HandMadeAvi::numbers(std::initializer_list<quint32> values)
 {
-    QByteArray bytes(4, '\0');
-    qToLittleEndian(value, bytes.data());
+    QByteArray bytes;
+    for (const quint32 value : values) {
+        char number[4];
+        qToLittleEndian(value, number);
+        bytes.append(number, 4);
+    }
     return bytes;
 }
 
-QByteArray chunk(const char *id, const QByteArray &data)
+QByteArray HandMadeAvi::chunk(const char *id, const QByteArray &data, qint64 statedSize)
 {
-    QByteArray bytes = QByteArray(id, 4) + littleEndian(quint32(data.size())) + data;
+    QByteArray bytes = QByteArray(id, 4) + numbers({quint32(statedSize < 0 ? data.size() : statedSize)}) + data;
     if (data.size() % 2)
         bytes.append('\0');
     return bytes;
 }
 
-QByteArray list(const char *type, const QByteArray &data)
+QByteArray HandMadeAvi::list(const char *type, const QByteArray &data)
 {
     return chunk("LIST", QByteArray(type, 4) + data);
 }
 
-QByteArray numbers(std::initializer_list<quint32> values)
+QByteArray HandMadeAvi::header(int count, QSize main, QSize frame, QSize format, const QByteArray &stream)
 {
-    QByteArray bytes;
-    for (const quint32 value : values)
-        bytes += littleEndian(value);
-    return bytes;
+    const auto n = quint32(count);
+    const QByteArray mainHeader = numbers({1000000 / 30, 0, 0, 0x10, n, 0, 1, 0, quint32(main.width()),
+                                           quint32(main.height()), 0, 0, 0, 0});
+    const QByteArray streamHeader = QByteArray("vidsMJPG") + numbers({0, 0, 0, 1, 30, 0, n, 0, 0xffffffff, 0, 0})
+                                    + numbers({quint32(frame.width()) | quint32(frame.height()) << 16});
+    const auto width = quint32(format.width());
+    const auto height = quint32(format.height());
+    const QByteArray bitmap = numbers({40, width, height}) + QByteArray("\x01\x00\x18\x00", 4) + QByteArray("MJPG")
+                              + numbers({width * height * 3, 0, 0, 0, 0});
+    return list("hdrl", chunk("avih", mainHeader)
+                            + list("strl", chunk("strh", streamHeader) + chunk("strf", bitmap) + stream));
 }
 
-} // namespace
-
-bool writeMotionJpegAvi(const QString &path, const QList<QByteArray> &pictures, QSize size)
+QByteArray HandMadeAvi::indexEntry(const char *id, quint32 offset, quint32 size)
 {
-    const quint32 count = quint32(pictures.size());
-    const quint32 width = quint32(size.width());
-    const quint32 height = quint32(size.height());
-    const QByteArray mainHeader = numbers({1000000 / 30, 0, 0, 0x10, count, 0, 1, 0, width, height, 0, 0, 0, 0});
-    const QByteArray streamHeader = QByteArray("vidsMJPG") + numbers({0, 0, 0, 1, 30, 0, count, 0, 0xffffffff, 0})
-                                    + QByteArray(4, '\0') + littleEndian(width | height << 16);
-    const QByteArray format = numbers({40, width, height}) + QByteArray("\x01\x00\x18\x00", 4) + QByteArray("MJPG")
-                              + numbers({width * height * 3, 0, 0, 0, 0});
+    return QByteArray(id, 4) + numbers({0x10, offset, size});
+}
+
+QByteArray HandMadeAvi::riff(const char *type, const QByteArray &body, qint64 statedSize)
+{
+    return chunk("RIFF", QByteArray(type, 4) + body, statedSize < 0 ? -1 : statedSize);
+}
+
+QByteArray motionJpegAvi(const QList<QByteArray> &pictures, QSize size)
+{
+    using namespace HandMadeAvi;
     QByteArray movie;
     QByteArray index;
     for (const QByteArray &picture : pictures) {
         // From the list's type, as players read it.
-        index += QByteArray("00dc") + numbers({0x10, quint32(movie.size() + 4), quint32(picture.size())});
+        index += indexEntry("00dc", quint32(movie.size() + 4), quint32(picture.size()));
         movie += chunk("00dc", picture);
     }
-    const QByteArray body = QByteArray("AVI ")
-                            + list("hdrl", chunk("avih", mainHeader)
-                                               + list("strl", chunk("strh", streamHeader) + chunk("strf", format)))
-                            + list("movi", movie) + chunk("idx1", index);
+    return riff("AVI ", header(pictures.size(), size) + list("movi", movie) + chunk("idx1", index));
+}
+
+bool writeMotionJpegAvi(const QString &path, const QList<QByteArray> &pictures, QSize size)
+{
+    const QByteArray bytes = motionJpegAvi(pictures, size);
     QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(chunk("RIFF", body)) == body.size() + 8;
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 QByteArray emptyScansJpeg(int scans)

@@ -1,3 +1,4 @@
+#include "keptframesurface.h"
 #include "modalanswerer.h"
 #include "player.h"
 #include "playercontrols.h"
@@ -20,6 +21,7 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -95,6 +97,11 @@ private:
     // The number of the frame the video widget shows, as the user sees it;
     // 0 for a black picture.
     int shownFrame() const;
+    // The frame shown once it is one the test wants, or the last one shown
+    // when none came. Looked at as the back end presents each, not all the
+    // while: a look holds the window's thread, and a frame that the back end
+    // cannot hand over to it in time is lost.
+    int waitForShownFrame(const std::function<bool(int)> &wanted) const;
 
     QTemporaryDir folder;
     QString video25;   // 2.5 s: 75 frames at 30 per second
@@ -134,6 +141,23 @@ int TestPlayer::shownFrame() const
     picture.moveCenter(video()->rect().center());
     const QImage shown = video()->grab(picture).toImage();
     return frameNumber(shown.scaled(640, 480, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+}
+
+int TestPlayer::waitForShownFrame(const std::function<bool(int)> &wanted) const
+{
+    const QSignalSpy presented(video()->findChild<KeptFrameSurface *>(), &KeptFrameSurface::framePresented);
+    int looked = 0;
+    int frame = shownFrame();
+    const auto shownWanted = [&] {
+        if (!wanted(frame) && presented.count() != looked) {
+            looked = presented.count();
+            frame = shownFrame();
+        }
+        return wanted(frame);
+    };
+    // The caller tells which frame it found instead.
+    static_cast<void>(QTest::qWaitFor(shownWanted, playTimeout));
+    return frame;
 }
 
 void TestPlayer::dragSlider(const QPoint &to) const
@@ -195,14 +219,20 @@ void TestPlayer::playsToTheEnd()
     QSignalSpy statuses(media(), &QMediaPlayer::mediaStatusChanged);
     QStringList labels;
     QStringList expectedLabels;
-    connect(media(), &QMediaPlayer::positionChanged, this, [&](qint64 position) {
-        labels.append(timeLabel()->text());
+    connect(media(), &QMediaPlayer::positionChanged, this, [&](qint64 reported) {
         // Nothing before the video has a length.
-        expectedLabels.append(position < 1000 && media()->duration() < 1000
-                                  ? QString()
-                                  : QStringLiteral("00:%1 / 00:%2")
-                                        .arg(position / 1000, 2, 10, QChar('0'))
-                                        .arg(media()->duration() / 1000, 2, 10, QChar('0')));
+        const auto label = [this](qint64 position) {
+            return position < 1000 && media()->duration() < 1000
+                       ? QString()
+                       : QStringLiteral("00:%1 / 00:%2")
+                             .arg(position / 1000, 2, 10, QChar('0'))
+                             .arg(media()->duration() / 1000, 2, 10, QChar('0'));
+        };
+        // The window reads the position when it is told, which a busy
+        // machine may have taken past the one reported.
+        const QString shown = timeLabel()->text();
+        labels.append(shown);
+        expectedLabels.append(shown == label(media()->position()) ? shown : label(reported));
     });
 
     QTRY_COMPARE_WITH_TIMEOUT(media()->state(), QMediaPlayer::PlayingState, playTimeout);
@@ -230,7 +260,7 @@ void TestPlayer::playsToTheEnd()
     QCOMPARE(titles, (QStringList{video25 + " | Loading...", video25}));
     QCOMPARE(cursors, (QList<Qt::CursorShape>{Qt::BusyCursor, Qt::ArrowCursor}));
     QCOMPARE(player->cursor().shape(), Qt::ArrowCursor);
-    QTRY_COMPARE(media()->state(), QMediaPlayer::StoppedState);
+    QTRY_COMPARE_WITH_TIMEOUT(media()->state(), QMediaPlayer::StoppedState, playTimeout);
     QVERIFY(!controlButton(0)->isEnabled());
 
     // The time followed the video within a frame or two, not a second.
@@ -242,10 +272,11 @@ void TestPlayer::playsToTheEnd()
     QVERIFY2(close >= (positions.count() - 1) * 4 / 5,
              qPrintable(QString("%1 of %2 within two frames").arg(close).arg(positions.count() - 1)));
 
-    // The last frame stays, also a while after the end (the last but a few
-    // where a loaded machine dropped the late ones).
-    QTRY_VERIFY2(shownFrame() >= 70, qPrintable(QString::number(shownFrame())));
-    QTest::qWait(300);
+    // The last frame stays, also once the back end has stopped its output
+    // (the last but a few where a loaded machine dropped the late ones).
+    const int last = waitForShownFrame([](int frame) { return frame >= 70; });
+    QVERIFY2(last >= 70, qPrintable(QString::number(last)));
+    QTRY_VERIFY_WITH_TIMEOUT(!video()->findChild<KeptFrameSurface *>()->isActive(), playTimeout);
     QVERIFY2(shownFrame() >= 70, qPrintable(QString::number(shownFrame())));
 }
 
@@ -280,7 +311,7 @@ void TestPlayer::unplayableFile()
 
     QVERIFY(open(path));
     QTRY_VERIFY_WITH_TIMEOUT(!media()->errorString().isEmpty(), playTimeout);
-    QTRY_COMPARE(player->windowTitle(), path + " | " + media()->errorString());
+    QTRY_COMPARE_WITH_TIMEOUT(player->windowTitle(), path + " | " + media()->errorString(), playTimeout);
 
     QTest::qWait(200);
     QCOMPARE(player->windowTitle(), path + " | " + media()->errorString());
@@ -330,7 +361,7 @@ void TestPlayer::pauseResumesAndStopRewinds()
     QTRY_VERIFY_WITH_TIMEOUT(media()->position() >= 700, playTimeout);
 
     QTest::mouseClick(controlButton(2), Qt::LeftButton);
-    QTRY_COMPARE(media()->state(), QMediaPlayer::PausedState);
+    QTRY_COMPARE_WITH_TIMEOUT(media()->state(), QMediaPlayer::PausedState, playTimeout);
     QCOMPARE(controls()->state(), QMediaPlayer::PausedState);
     QVERIFY(controlButton(0)->isEnabled());
     const qint64 pausedAt = media()->position();
@@ -339,15 +370,15 @@ void TestPlayer::pauseResumesAndStopRewinds()
     QVERIFY(qAbs(media()->position() - pausedAt) < 100);
 
     QTest::mouseClick(controlButton(2), Qt::LeftButton);
-    QTRY_COMPARE(media()->state(), QMediaPlayer::PlayingState);
+    QTRY_COMPARE_WITH_TIMEOUT(media()->state(), QMediaPlayer::PlayingState, playTimeout);
     QVERIFY2(media()->position() >= pausedAt - 100,
              qPrintable(QString("%1 after %2").arg(media()->position()).arg(pausedAt)));
-    QTRY_VERIFY(media()->position() > pausedAt + 100);
+    QTRY_VERIFY_WITH_TIMEOUT(media()->position() > pausedAt + 100, playTimeout);
 
     QTest::mouseClick(controlButton(0), Qt::LeftButton);
-    QTRY_COMPARE(media()->state(), QMediaPlayer::StoppedState);
+    QTRY_COMPARE_WITH_TIMEOUT(media()->state(), QMediaPlayer::StoppedState, playTimeout);
     QCOMPARE(media()->position(), qint64(0));
-    QTRY_COMPARE(slider()->value(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(slider()->value(), 0, playTimeout);
     QCOMPARE(timeLabel()->text(), QStringLiteral("00:00 / 00:02"));
     QVERIFY(!controlButton(0)->isEnabled());
 }
@@ -369,17 +400,26 @@ void TestPlayer::playAfterTheEndStartsAgain()
 
     for (int round = 0; round < 2; ++round) {
         QTRY_COMPARE_WITH_TIMEOUT(media()->mediaStatus(), QMediaPlayer::EndOfMedia, playTimeout);
-        QTRY_COMPARE(controls()->state(), QMediaPlayer::StoppedState);
+        QTRY_COMPARE_WITH_TIMEOUT(controls()->state(), QMediaPlayer::StoppedState, playTimeout);
         if (before == "previous")
             QTest::mouseClick(controlButton(1), Qt::LeftButton);
         else if (before == "drag")
             emit slider()->sliderMoved(1);
+        // Where it starts to play, read as it starts: a busy machine may
+        // take it on to the end before the test looks again.
+        qint64 startedAt = -1;
+        const QMetaObject::Connection started =
+            connect(media(), &QMediaPlayer::stateChanged, this, [&](QMediaPlayer::State state) {
+                if (state == QMediaPlayer::PlayingState && startedAt < 0)
+                    startedAt = media()->position();
+            });
         QTest::mouseClick(controlButton(2), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(startedAt >= 0, playTimeout);
+        disconnect(started);
+        QVERIFY2(qAbs(startedAt - from) <= 100, qPrintable(QString::number(startedAt)));
         QTRY_VERIFY_WITH_TIMEOUT(media()->position() > from + 300, playTimeout);
-        QVERIFY2(media()->position() < 2000, qPrintable(QString::number(media()->position())));
-        QCOMPARE(media()->state(), QMediaPlayer::PlayingState);
         QCOMPARE(media()->error(), QMediaPlayer::NoError);
-        QTRY_COMPARE(player->windowTitle(), video25);
+        QTRY_COMPARE_WITH_TIMEOUT(player->windowTitle(), video25, playTimeout);
     }
 }
 
@@ -389,17 +429,17 @@ void TestPlayer::heldSliderStaysPut()
     QTRY_COMPARE_WITH_TIMEOUT(media()->state(), QMediaPlayer::PlayingState, playTimeout);
     QTRY_COMPARE_WITH_TIMEOUT(slider()->maximum(), 2, playTimeout);
     media()->pause();
-    QTRY_COMPARE(media()->state(), QMediaPlayer::PausedState);
+    QTRY_COMPARE_WITH_TIMEOUT(media()->state(), QMediaPlayer::PausedState, playTimeout);
     slider()->setValue(0);
 
     slider()->setSliderDown(true);
     media()->setPosition(2000);
-    QTRY_COMPARE(timeLabel()->text(), QStringLiteral("00:02 / 00:02"));
+    QTRY_COMPARE_WITH_TIMEOUT(timeLabel()->text(), QStringLiteral("00:02 / 00:02"), playTimeout);
     QCOMPARE(slider()->value(), 0);
 
     slider()->setSliderDown(false);
     media()->setPosition(1000);
-    QTRY_COMPARE(slider()->value(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(slider()->value(), 1, playTimeout);
     QCOMPARE(timeLabel()->text(), QStringLiteral("00:01 / 00:02"));
 }
 
@@ -409,7 +449,7 @@ void TestPlayer::onlyTheUsersMovesSeek()
     QTRY_COMPARE_WITH_TIMEOUT(media()->state(), QMediaPlayer::PlayingState, playTimeout);
     QTRY_COMPARE_WITH_TIMEOUT(slider()->maximum(), 2, playTimeout);
     media()->pause();
-    QTRY_COMPARE(media()->state(), QMediaPlayer::PausedState);
+    QTRY_COMPARE_WITH_TIMEOUT(media()->state(), QMediaPlayer::PausedState, playTimeout);
     const qint64 before = media()->position();
 
     slider()->setValue(1);
@@ -419,8 +459,8 @@ void TestPlayer::onlyTheUsersMovesSeek()
     slider()->setSliderDown(true);
     slider()->setSliderPosition(2);
     slider()->setSliderDown(false);
-    QTRY_VERIFY(media()->position() >= 1900);
-    QTRY_COMPARE(timeLabel()->text(), QStringLiteral("00:02 / 00:02"));
+    QTRY_VERIFY_WITH_TIMEOUT(media()->position() >= 1900, playTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(timeLabel()->text(), QStringLiteral("00:02 / 00:02"), playTimeout);
 }
 
 void TestPlayer::handleShowsWhereThePlayerIs_data()
@@ -449,16 +489,16 @@ void TestPlayer::handleShowsWhereThePlayerIs()
     QVERIFY(open(video25));
     if (before == "finished") {
         QTRY_COMPARE_WITH_TIMEOUT(media()->mediaStatus(), QMediaPlayer::EndOfMedia, playTimeout);
-        QTRY_COMPARE(controls()->state(), QMediaPlayer::StoppedState);
+        QTRY_COMPARE_WITH_TIMEOUT(controls()->state(), QMediaPlayer::StoppedState, playTimeout);
     } else {
         QTRY_COMPARE_WITH_TIMEOUT(slider()->maximum(), 2, playTimeout);
         QTRY_VERIFY_WITH_TIMEOUT(media()->position() > 300, playTimeout);
         if (before == "paused") {
             media()->pause();
-            QTRY_COMPARE(media()->state(), QMediaPlayer::PausedState);
+            QTRY_COMPARE_WITH_TIMEOUT(media()->state(), QMediaPlayer::PausedState, playTimeout);
         } else {
             QTest::mouseClick(controlButton(0), Qt::LeftButton);
-            QTRY_COMPARE(controls()->state(), QMediaPlayer::StoppedState);
+            QTRY_COMPARE_WITH_TIMEOUT(controls()->state(), QMediaPlayer::StoppedState, playTimeout);
         }
     }
     QSlider *bar = slider();
@@ -477,11 +517,14 @@ void TestPlayer::handleShowsWhereThePlayerIs()
     }
 
     const QString label = QStringLiteral("00:%1 / 00:02").arg(second, 2, 10, QChar('0'));
-    QTRY_COMPARE(media()->position(), qint64(second) * 1000);
-    QTRY_VERIFY(media()->mediaStatus() != QMediaPlayer::LoadingMedia);
+    QTRY_COMPARE_WITH_TIMEOUT(media()->position(), qint64(second) * 1000, playTimeout);
+    // Paused on the frame sought once it is loaded.
+    QTRY_COMPARE_WITH_TIMEOUT(media()->state(), QMediaPlayer::PausedState, playTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(media()->mediaStatus(), QMediaPlayer::BufferedMedia, playTimeout);
     // The frame sought is shown.
     const int sought = second * framesPerSecond;
-    QTRY_VERIFY2(qAbs(shownFrame() - sought) <= 1, qPrintable(QString::number(shownFrame())));
+    const int shown = waitForShownFrame([sought](int frame) { return qAbs(frame - sought) <= 1; });
+    QVERIFY2(qAbs(shown - sought) <= 1, qPrintable(QString::number(shown)));
     // What the media player reports once it has settled changes none of it.
     QTest::qWait(300);
     QCOMPARE(media()->position(), qint64(second) * 1000);
@@ -499,13 +542,14 @@ void TestPlayer::seekToTheVeryEndShowsTheLastFrame()
     QVERIFY(open(video2));
     QTRY_VERIFY_WITH_TIMEOUT(media()->position() > 300, playTimeout);
     QTest::mouseClick(controlButton(0), Qt::LeftButton);
-    QTRY_COMPARE(controls()->state(), QMediaPlayer::StoppedState);
+    QTRY_COMPARE_WITH_TIMEOUT(controls()->state(), QMediaPlayer::StoppedState, playTimeout);
     QCOMPARE(slider()->maximum(), 2);
 
     QTest::mouseClick(slider(), Qt::LeftButton, {}, QPoint(slider()->width() - 1, slider()->height() / 2));
-    QTRY_VERIFY2(shownFrame() >= 2 * framesPerSecond - 2, qPrintable(QString::number(shownFrame())));
+    const int shown = waitForShownFrame([](int frame) { return frame >= 2 * framesPerSecond - 2; });
+    QVERIFY2(shown >= 2 * framesPerSecond - 2, qPrintable(QString::number(shown)));
     // The handle and the time then tell that frame's time.
-    QTRY_COMPARE(timeLabel()->text(), QStringLiteral("00:01 / 00:02"));
+    QTRY_COMPARE_WITH_TIMEOUT(timeLabel()->text(), QStringLiteral("00:01 / 00:02"), playTimeout);
     QCOMPARE(slider()->value(), 1);
     QCOMPARE(media()->error(), QMediaPlayer::NoError);
 }

@@ -1,0 +1,61 @@
+#include "camerainuse.h"
+
+#include "videodevices.h"
+#include "videodevicesfactory.h"
+
+#include <QMutex>
+#include <QMutexLocker>
+#include <QScopeGuard>
+#include <cerrno>
+#include <fcntl.h>
+#include <linux/videodev2.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace {
+
+QMutex queryMutex;
+CameraInUseQuery replacement;
+
+bool isNodeBusy(const QString &nodePath)
+{
+    const int fd = ::open(nodePath.toLocal8Bit().constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    // Some drivers take one user only.
+    if (fd < 0)
+        return errno == EBUSY;
+    const auto closeNode = qScopeGuard([fd] { ::close(fd); });
+    v4l2_requestbuffers request = {};
+    request.count = 0;
+    request.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+    request.memory = V4L2_MEMORY_MMAP;
+    int result;
+    do {
+        result = ::ioctl(fd, VIDIOC_REQBUFS, &request);
+    } while (result < 0 && errno == EINTR);
+    return result < 0 && errno == EBUSY;
+}
+
+} // namespace
+
+bool isCameraInUse(int deviceIndex)
+{
+    CameraInUseQuery query;
+    {
+        QMutexLocker locker(&queryMutex);
+        query = replacement;
+    }
+    if (query)
+        return query(deviceIndex);
+    const QVector<VideoDevice> devices = createVideoDevices()->captureDevices();
+    for (const VideoDevice &device : devices) {
+        if (device.index == deviceIndex)
+            return isNodeBusy(device.nodePath);
+    }
+    return false;
+}
+
+void setCameraInUseQuery(CameraInUseQuery query)
+{
+    QMutexLocker locker(&queryMutex);
+    replacement = std::move(query);
+}
