@@ -29,5 +29,8 @@ printf '[General]\nLanguage=Language_German\n' >"$XDG_CONFIG_HOME/ZezozarOvaz/Se
 QT_PLUGIN_PATH="$plugins" QT_QPA_GENERIC_PLUGINS=windowtexts "$root/usr/bin/vevovad" >"$work/texts"
 cat "$work/texts"
 grep -qx 'menu: Datei' "$work/texts"
+# The desktop ties the running window to its menu entry and icon by this.
+class=$(sed -n 's/^StartupWMClass=//p' "$root/usr/share/applications/"*.desktop)
+grep -qx "application: $class" "$work/texts"
 grep -qx 'language: English' "$work/texts"
 grep -qx 'language: Deutsch (checked)' "$work/texts"

@@ -1,8 +1,8 @@
 // Loaded into a program by Qt when QT_QPA_GENERIC_PLUGINS names it: once the
-// main window shows, writes its title, the menu bar's menus and the Language
-// menu's entries to standard output and closes the window, which ends the
-// program. A test so sees from outside which language an installed program
-// found.
+// main window shows, writes the application's name, its title, the menu bar's
+// menus and the Language menu's entries to standard output and closes the
+// window, which ends the program. A test so sees from outside which language
+// an installed program found.
 
 #include <QAction>
 #include <QApplication>
@@ -43,6 +43,8 @@ private:
     static void write(const QMainWindow *window)
     {
         QTextStream out(stdout);
+        // The window's class on X11, by which a desktop ties it to its menu entry.
+        out << "application: " << QCoreApplication::applicationName() << '\n';
         out << "title: " << window->windowTitle() << '\n';
         for (const QAction *menu : window->menuBar()->actions())
             out << "menu: " << menu->text() << '\n';
