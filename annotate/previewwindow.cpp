@@ -601,13 +601,13 @@ void PreviewWindow::showPicture(const QString &path)
     const QPixmap pixmap = QPixmap::fromImage(image);
     pictureReadable = !pixmap.isNull();
 
-    pictureMagnification->read(path, image.dotsPerMeterX(), pictureReadable, pixmap.logicalDpiX(), pixmap.width(),
-                        pixmap.height());
+    pictureMagnification->read(path, image.dotsPerMeterX(), pictureReadable, pixmap.logicalDpiX(),
+                               pixmap.width(), pixmap.height());
     scene->setSceneRect(0, 0, pixmap.width(), pixmap.height());
     scene->addPixmap(pixmap);
 
     readingPicture = true;
-    MagnificationChanged(float(scene->calibration()->magnification));
+    MagnificationChanged(float(pictureMagnification->magnification()));
     readingPicture = false;
 
     // Nothing to draw on, measure, save or calibrate.
@@ -660,7 +660,6 @@ void PreviewWindow::SysMagnificationChanged(float)
 void PreviewWindow::applyPictureMagnification(double value)
 {
     pictureMagnification->set(value);
-    scene->refreshMeasurements();
     MagnificationChanged(float(value));
 }
 
