@@ -170,10 +170,10 @@ DrawingStyles DrawingStyleFile::read() const
     return styles;
 }
 
-bool DrawingStyleFile::write(const DrawingStyles &styles) const
+bool DrawingStyleFile::write(const DrawingStyles &styles, QString *error) const
 {
     QByteArray bytes;
     QDataStream out(&bytes, QIODevice::WriteOnly);
     out << styles.drawStyle << styles.measureStyle << styles.textStyle;
-    return out.status() == QDataStream::Ok && replaceFileWhole(path, bytes);
+    return out.status() == QDataStream::Ok && replaceFileWhole(path, bytes, error);
 }

@@ -14,8 +14,9 @@ public:
     explicit DrawingStyleFile(const QString &path);
 
     DrawingStyles read() const;
-    // Replaces the file whole or leaves the old one; false when it could not.
-    bool write(const DrawingStyles &styles) const;
+    // Replaces the file whole or leaves the old one; false when it could
+    // not, error (when given) saying why.
+    bool write(const DrawingStyles &styles, QString *error = nullptr) const;
 
     // A real file is well under 1 KiB; anything larger is not one.
     static constexpr qint64 maximumSize = 16 * 1024;

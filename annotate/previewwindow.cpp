@@ -10,6 +10,7 @@
 #include "penstyleaction.h"
 #include "penwidthaction.h"
 #include "photorecord.h"
+#include "picturemagnification.h"
 #include "picturereader.h"
 #include "pictureresolution.h"
 #include "scalecalibration.h"
@@ -35,6 +36,7 @@
 #include <QImage>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -54,6 +56,8 @@
 #include <cmath>
 
 namespace {
+
+Q_LOGGING_CATEGORY(annotateLog, "vevovad.annotate")
 
 // The commands of the calibration menu, carried as its entries' data.
 enum CalibrationCommand {
@@ -143,6 +147,7 @@ void PreviewWindow::initWindow(QWidget *parent, const QString &path)
                              undoStack);
     connect(scene, &DiagramScene::textInserted, this, &PreviewWindow::textInserted);
     connect(scene, &DiagramScene::itemSelected, this, &PreviewWindow::itemSelected);
+    pictureMagnification = std::make_unique<PictureMagnification>(scene->calibration());
     useCalibrationDialog();
 
     createToolBars();
@@ -596,16 +601,13 @@ void PreviewWindow::showPicture(const QString &path)
     const QPixmap pixmap = QPixmap::fromImage(image);
     pictureReadable = !pixmap.isNull();
 
-    // An unreadable picture is measured at the standard resolution, never
-    // against nothing.
-    const int dpi = pictureReadable ? pixmap.logicalDpiX() : standardDpi;
-    scene->calibration()->readPicture(image.dotsPerMeterX(), dpi, pixmap.width(), pixmap.height());
+    pictureMagnification->read(path, image.dotsPerMeterX(), pictureReadable, pixmap.logicalDpiX(),
+                               pixmap.width(), pixmap.height());
     scene->setSceneRect(0, 0, pixmap.width(), pixmap.height());
     scene->addPixmap(pixmap);
-    magnificationChangedHere = false;
 
     readingPicture = true;
-    MagnificationChanged(float(scene->calibration()->magnification));
+    MagnificationChanged(float(pictureMagnification->magnification()));
     readingPicture = false;
 
     // Nothing to draw on, measure, save or calibrate.
@@ -628,54 +630,37 @@ void PreviewWindow::showPicture(const QString &path)
 
 void PreviewWindow::MagnificationChanged(float mag)
 {
-    // Whatever the user was typing gives way to a value set from elsewhere.
-    editStart.reset();
+    pictureMagnification->dropEdit();
     magnificationEdit->setText(magnificationText(mag, tr("None")));
     scene->refreshMeasurements();
 }
 
 void PreviewWindow::doChangeMagnification(const QString &text)
 {
-    // Typing applies every value on the way; what held before is kept, to
-    // come back if the value the edit ends on does not work.
-    if (magnificationEdit->isModified() && !editStart) {
-        const ScaleCalibration *calibration = scene->calibration();
-        editStart = EditStart{calibration->magnification, calibration->pixelsPerMetre,
-                              magnificationChangedHere};
-    }
-    bool ok = false;
-    const double value = text.toDouble(&ok);
-    if (!ok || !isAcceptedMagnification(value) || !pictureReadable)
-        return;
-    if (!readingPicture && value != scene->calibration()->magnification)
-        magnificationChangedHere = true;
-    scene->setMagnification(value);
+    // Typing applies every value on the way; its first keystroke keeps what
+    // held before, to come back if the edit ends on a value that does not work.
+    if (magnificationEdit->isModified())
+        pictureMagnification->beginEdit();
+    if (pictureMagnification->take(text, readingPicture))
+        scene->refreshMeasurements();
 }
 
 void PreviewWindow::finishMagnificationEdit()
 {
-    bool ok = false;
-    const double value = magnificationEdit->text().toDouble(&ok);
-    if (editStart && !(ok && isAcceptedMagnification(value))) {
-        ScaleCalibration *calibration = scene->calibration();
-        calibration->magnification = editStart->magnification;
-        calibration->pixelsPerMetre = editStart->pixelsPerMetre;
-        magnificationChangedHere = editStart->changedHere;
-    }
+    pictureMagnification->finishEdit(magnificationEdit->text());
     // Shown as it stands, without applying it again from the three decimals.
     const QSignalBlocker blocker(magnificationEdit);
-    MagnificationChanged(float(scene->calibration()->magnification));
+    MagnificationChanged(float(pictureMagnification->magnification()));
 }
 
 void PreviewWindow::SysMagnificationChanged(float)
 {
 }
 
-void PreviewWindow::applyPictureMagnification(double magnification)
+void PreviewWindow::applyPictureMagnification(double value)
 {
-    magnificationChangedHere = true;
-    scene->setMagnification(magnification);
-    MagnificationChanged(float(magnification));
+    pictureMagnification->set(value);
+    MagnificationChanged(float(value));
 }
 
 void PreviewWindow::AdjustMag()
@@ -769,10 +754,11 @@ bool PreviewWindow::saveImage(const QString &caption, const QString &filter)
     if (name.isEmpty())
         return false;
     name = withFilterSuffix(name, chosenFilter.isEmpty() ? filter : chosenFilter);
-    if (PictureResolution::save(renderImage(), name))
+    QString error;
+    if (PictureResolution::save(renderImage(), name, -1, &error))
         return true;
     QMessageBox::warning(this, tr("Save image"),
-                         tr("The image could not be saved as %1.").arg(QDir::toNativeSeparators(name)));
+                         tr("The image could not be saved as %1: %2.").arg(QDir::toNativeSeparators(name), error));
     return false;
 }
 
@@ -871,13 +857,8 @@ bool PreviewWindow::loadPicture(const QString &path)
 
 bool PreviewWindow::writeBackMagnification()
 {
-    if (!magnificationChangedHere || !pictureReadable)
-        return true;
     // Tried once: after the report, the window goes on when asked again.
-    magnificationChangedHere = false;
-    const ScaleCalibration *calibration = scene->calibration();
-    if (PictureResolution::write(picturePath, calibration->pixelsPerMetre,
-                                 isCalibrated(calibration->magnification)))
+    if (pictureMagnification->writeBack())
         return true;
     statusBar()->showMessage(tr("The magnification could not be written into %1.")
                                  .arg(QDir::toNativeSeparators(picturePath)));
@@ -899,7 +880,12 @@ void PreviewWindow::leaveMap()
 
 void PreviewWindow::closeEvent(QCloseEvent *event)
 {
-    DrawingStyleFile(GlobalSettings::instance()->penStyleFile).write(styles);
+    const QString styleFile = GlobalSettings::instance()->penStyleFile;
+    QString error;
+    // The window closes all the same: the styles are only its defaults.
+    if (!DrawingStyleFile(styleFile).write(styles, &error))
+        qCWarning(annotateLog).noquote()
+            << QStringLiteral("Cannot write file %1: %2.").arg(QDir::toNativeSeparators(styleFile), error);
     finishMagnificationEdit();
     if (!settleAnnotations() || !writeBackMagnification()) {
         event->ignore();

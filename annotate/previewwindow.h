@@ -10,9 +10,11 @@
 #include <QMap>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 class PhotoRecord;
+class PictureMagnification;
 class QAction;
 class QActionGroup;
 class QButtonGroup;
@@ -158,16 +160,8 @@ private:
     bool pictureReadable = false;
     // The field's text while a picture is read is no change by the user.
     bool readingPicture = false;
-    // Only a magnification the user gave the picture here is written back.
-    bool magnificationChangedHere = false;
-    // The calibration as it stood when the user began typing into the field.
-    struct EditStart
-    {
-        double magnification;
-        float pixelsPerMetre;
-        bool changedHere;
-    };
-    std::optional<EditStart> editStart;
+    // Read, changed and written back in the scene's calibration.
+    std::unique_ptr<PictureMagnification> pictureMagnification;
 };
 
 #endif

@@ -18,9 +18,11 @@
 #include "picturereader.h"
 #include "pictureresolution.h"
 #include "processingthread.h"
+#include "programfiles.h"
 #include "recordingstatus.h"
 #include "thumbnail.h"
 #include "unfinishedrecordings.h"
+#include "videopicture.h"
 #include "waitcursor.h"
 
 #include <QActionGroup>
@@ -62,11 +64,6 @@ const char *const videoBlinkIcon = ":/new/res/32/video-camera1.png";
 QString productName()
 {
     return GlobalSettings::instance()->productName();
-}
-
-QString programFolder()
-{
-    return QCoreApplication::applicationDirPath() + "/";
 }
 
 QString sizeText(int width, int height)
@@ -707,7 +704,7 @@ void MainWindow::doCaptureVideo(bool on)
         return;
     }
     const QString base = GlobalSettings::instance()->usableVideoDir() + "/" + captureName();
-    saveImageFile(shown, base + ".jpg");
+    saveImageFile(shown, videoPicturePath(base + videoFileSuffix));
     videoRequested = true;
     videoOpening = base + videoFileSuffix;
     emit startCapture(videoOpening);
@@ -966,7 +963,7 @@ void MainWindow::initLanguageMenu(bool, QTranslator *handedOver)
     bool matched = false;
     for (QAction *action : ui->menuLanguage->actions()) {
         action->setCheckable(true);
-        if (probe.load(programFolder() + action->statusTip() + ".qm")) {
+        if (probe.load(programTranslation(action->statusTip() + ".qm"))) {
             action->setEnabled(true);
             action->setVisible(true);
             if (action->statusTip() == settings->language) {
@@ -992,7 +989,7 @@ void MainWindow::doLang(QAction *action)
 {
     GlobalSettings *settings = GlobalSettings::instance();
     // A failed load leaves the translator empty, so the built-in texts show.
-    if (translator && translator->load(programFolder() + action->statusTip())) {
+    if (translator && translator->load(programTranslation(action->statusTip()))) {
         QCoreApplication::removeTranslator(translator);
         QCoreApplication::installTranslator(translator);
         settings->language = action->statusTip();
@@ -1050,7 +1047,7 @@ void MainWindow::doManual()
 {
     // From a local path, since an absolute path already begins with the slash
     // that a "file:///" prefix would double.
-    QDesktopServices::openUrl(QUrl::fromLocalFile(programFolder() + "Manual.pdf"));
+    QDesktopServices::openUrl(QUrl::fromLocalFile(programFile("Manual.pdf")));
 }
 
 void MainWindow::about()

@@ -3,6 +3,7 @@
 #include "eventwait.h"
 #include "globalsettings.h"
 #include "mainwindow.h"
+#include "programfiles.h"
 #include "singleinstance.h"
 #include "terminationsignals.h"
 
@@ -43,12 +44,11 @@ void prepareApplication()
 bool loadStartLanguage(QTranslator *translator)
 {
     GlobalSettings *settings = GlobalSettings::instance();
-    const QString base = QCoreApplication::applicationDirPath() + "/";
     QString lang = settings->language;
-    bool ok = translator->load(base + lang);
+    bool ok = translator->load(programTranslation(lang));
     if (!ok) {
         lang = QLocale().name();
-        ok = translator->load(base + lang);
+        ok = translator->load(programTranslation(lang));
     }
     if (ok) {
         QCoreApplication::installTranslator(translator);
@@ -62,6 +62,7 @@ std::unique_ptr<MainWindow> startProgram()
     QApplication::setFont(QFont("Arial", 9, QFont::Normal, false));
     // Before the settings: their store and the per-user folders take these names.
     setApplicationNames();
+    QGuiApplication::setDesktopFileName(QStringLiteral(VEVOVAD_APP_ID));
     GlobalSettings::instance();
 
     auto *translator = new QTranslator(QCoreApplication::instance());

@@ -22,10 +22,10 @@ std::unique_ptr<MainWindow> startProgram();
 // event loop until the last window has closed. 1 when another copy runs.
 int runProgram();
 
-// Loads the saved language beside the program into the translator or,
-// failing that, the system locale's; installs the one that loaded and keeps
-// its name in the settings. False when neither loaded: nothing installed,
-// the saved language kept.
+// Loads the saved language (beside the program, or in the data folder of an
+// installed one) into the translator or, failing that, the system locale's;
+// installs the one that loaded and keeps its name in the settings. False when
+// neither loaded: nothing installed, the saved language kept.
 bool loadStartLanguage(QTranslator *translator);
 
 #endif

@@ -1,8 +1,10 @@
 #include "photoview.h"
 
 #include "dialogfolder.h"
+#include "entryfiles.h"
 #include "globalsettings.h"
 #include "imagefile.h"
+#include "listfile.h"
 #include "photorecord.h"
 #include "picturereader.h"
 #include "pictureresolution.h"
@@ -12,17 +14,17 @@
 #include "thumbnail.h"
 #include "thumbnailiconengine.h"
 #include "unsavedreport.h"
+#include "videopicture.h"
 #include "waitcursor.h"
 #include "wholefile.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QDataStream>
 #include <QDebug>
+#include <QLoggingCategory>
 #include <QDesktopServices>
 #include <QDir>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QIcon>
@@ -31,8 +33,6 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
-#include <QSaveFile>
-#include <QSet>
 #include <QStandardItemModel>
 #include <QStandardPaths>
 #include <QUrl>
@@ -44,30 +44,14 @@
 
 namespace {
 
-bool isVideoPath(const QString &path)
-{
-    return path.endsWith(videoFileSuffix);
-}
+// The list's own failures, told apart from the system's debug texts.
+Q_LOGGING_CATEGORY(lists, "vevovad.lists", QtWarningMsg)
 
 // Replacing a file by itself would delete it before the copy.
 bool isSameFile(const QString &a, const QString &b)
 {
     const QString canonicalA = QFileInfo(a).canonicalFilePath();
     return !canonicalA.isEmpty() && canonicalA == QFileInfo(b).canonicalFilePath();
-}
-
-// The files on the disk that go with the entries: each entry's own and a
-// video's picture beside it.
-int filesOnDisk(const QStringList &entries)
-{
-    QSet<QString> files;
-    for (const QString &entry : entries) {
-        for (const QString &file : {entry, Thumbnail(entry).picture()}) {
-            if (QFileInfo::exists(file))
-                files.insert(file);
-        }
-    }
-    return files.size();
 }
 
 } // namespace
@@ -119,7 +103,7 @@ PhotoView::~PhotoView()
     // the window around the view. The window saves and warns when it closes.
     QString error;
     if (changedSinceWritten && !writeList(&error))
-        qDebug().noquote() << error;
+        qCWarning(lists).noquote() << error;
     // Preview windows outlive the list; none may page through it afterwards.
     const QList<QWidget *> windows = QApplication::topLevelWidgets();
     for (QWidget *window : windows) {
@@ -173,24 +157,9 @@ bool PhotoView::appendItem(PhotoRecord *record)
 void PhotoView::loadList()
 {
     QDir().mkpath(Thumbnail::dataFolder());
-    QFile file(listFilePath());
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-
-    QDataStream in(&file);
-    qint32 count = 0;
-    in >> count;
-
     const WaitCursor wait;
-    while (!file.atEnd() && in.status() == QDataStream::Ok) {
-        auto record = std::make_unique<PhotoRecord>();
-        in >> *record;
-        // Only whole records count; a damaged one ends the reading.
-        if (in.status() != QDataStream::Ok)
-            break;
-        if (QFile::exists(record->filePath))
-            appendItem(record.release());
-    }
+    for (std::unique_ptr<PhotoRecord> &record : ListFile(listFilePath()).read())
+        appendItem(record.release());
 }
 
 bool PhotoView::saveList()
@@ -204,30 +173,14 @@ bool PhotoView::saveList()
 
 bool PhotoView::writeList(QString *error)
 {
-    QDir().mkpath(Thumbnail::dataFolder());
-    QSaveFile file(listFilePath());
-    const auto fail = [error, &file] {
-        *error = tr("Cannot write file %1: %2.").arg(file.fileName(), file.errorString());
-        return false;
-    };
-    if (!file.open(QIODevice::WriteOnly))
-        return fail();
-
-    QDataStream out(&file);
-    out << qint32(records.size());
+    bool written = false;
     {
         const WaitCursor wait;
-        for (const PhotoRecord *record : qAsConst(records)) {
-            if (QFile::exists(record->filePath))
-                out << *record;
-        }
+        written = ListFile(listFilePath()).write(records, error);
     }
-    // Written aside and moved into place, so a failed write keeps the old
-    // list; flushed first, since a commit does not see its own last flush fail.
-    if (!file.flush() || !file.commit())
-        return fail();
-    changedSinceWritten = false;
-    return true;
+    if (written)
+        changedSinceWritten = false;
+    return written;
 }
 
 void PhotoView::writeChange()
@@ -432,7 +385,7 @@ void PhotoView::copyEntry(const QString &path)
 
 bool PhotoView::confirmDeletion(const QString &command, const QStringList &entries)
 {
-    const int files = filesOnDisk(entries);
+    const int files = EntryFiles::countOnDisk(entries);
     if (files == 0)
         return true;
     const QString text = files == 1 ? tr("Do you really want to delete 1 file from the disk?")
@@ -443,15 +396,11 @@ bool PhotoView::confirmDeletion(const QString &command, const QStringList &entri
 
 void PhotoView::removeFromDisk(const QString &entry) const
 {
-    const Thumbnail thumbnail(entry);
-    QFile::remove(entry);
-    QFile::remove(thumbnail.picture());
     // The same file listed twice shares its thumbnail.
     const bool stillListed = std::any_of(records.cbegin(), records.cend(), [&entry](const PhotoRecord *record) {
         return record->filePath == entry;
     });
-    if (!stillListed)
-        thumbnail.remove();
+    EntryFiles(entry).remove(stillListed);
 }
 
 void PhotoView::deleteEntry(const QModelIndex &index)

@@ -1,8 +1,8 @@
 #include "thumbnail.h"
 
-#include "globalsettings.h"
 #include "imagefile.h"
 #include "picturereader.h"
+#include "videopicture.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -17,9 +17,7 @@ namespace {
 
 QString pictureOf(const QString &entry)
 {
-    if (entry.endsWith(videoFileSuffix))
-        return entry.left(entry.size() - 3) + QStringLiteral("jpg");
-    return entry;
+    return isVideoPath(entry) ? videoPicturePath(entry) : entry;
 }
 
 // Always a JPEG, which Qt writes whatever the picture's own format or

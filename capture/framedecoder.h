@@ -2,24 +2,17 @@
 #define FRAMEDECODER_H
 
 #include "frameform.h"
+#include "jpegdecoder.h"
 
-#include <memory>
 #include <opencv2/core.hpp>
 
 // Turns a frame as the camera gave it into 8-bit three-channel pixels, only
-// when someone needs them: a Motion-JPEG frame decoded by libjpeg-turbo as
-// OpenCV's own decoder does it (the accurate transform, smooth chroma), so
-// that the pixels are the ones OpenCV's back end made; YUYV converted;
-// pixels taken as they are. Used from one thread at a time.
+// when someone needs them: a Motion-JPEG frame decoded by JpegDecoder, YUYV
+// converted, pixels taken as they are. Used from one thread at a time.
 class FrameDecoder
 {
 public:
     enum Order { Bgr, Rgb };
-
-    FrameDecoder();
-    ~FrameDecoder();
-    FrameDecoder(const FrameDecoder &) = delete;
-    FrameDecoder &operator=(const FrameDecoder &) = delete;
 
     // Pixels of their own (they share none with the frame, but for pixel
     // frames in BGR asked for in BGR, which are the frame itself). Empty for
@@ -28,10 +21,7 @@ public:
     cv::Mat pixels(const cv::Mat &frame, const FrameForm &form, Order order);
 
 private:
-    cv::Mat decodeJpeg(const cv::Mat &bytes, const cv::Size &size, Order order);
-
-    struct Handle;
-    std::unique_ptr<Handle> handle;
+    JpegDecoder jpeg;
 };
 
 #endif

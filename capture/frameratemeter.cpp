@@ -5,16 +5,6 @@
 
 namespace {
 
-// More than a burst puts between the two clocks. Receipt may lag the camera
-// by any amount (the frames wait in the queue while the loop is busy), so
-// only a camera ahead of it by this much is taken for a jump of its clock.
-constexpr double clockJumpMsecs = 1000;
-
-bool isCameraTime(double msecs)
-{
-    return std::isfinite(msecs) && msecs > 0;
-}
-
 // The frames over the time they took: a mean of the rates of single gaps
 // overstates the rate whenever the gaps vary.
 int rateOf(int frames, double msecs)
@@ -26,12 +16,11 @@ int rateOf(int frames, double msecs)
 
 } // namespace
 
-void FrameRateMeter::frameAt(qint64 receivedMsecs, double cameraMsecs)
+void FrameRateMeter::frameAt(const FrameTiming &timing)
 {
-    const double gap = started ? gapTo(receivedMsecs, cameraMsecs) : 0;
+    const double gap = started ? frameGap(previous, timing).msecs : 0;
     started = true;
-    previousReceived = receivedMsecs;
-    previousCamera = cameraMsecs;
+    previous = timing;
     if (gap <= 0)
         return;
     blockMsecs += gap;
@@ -44,15 +33,6 @@ void FrameRateMeter::frameAt(qint64 receivedMsecs, double cameraMsecs)
     reopened = false;
     frames = 0;
     blockMsecs = 0;
-}
-
-double FrameRateMeter::gapTo(qint64 receivedMsecs, double cameraMsecs) const
-{
-    const double received = double(receivedMsecs - previousReceived);
-    if (!isCameraTime(previousCamera) || !isCameraTime(cameraMsecs) || cameraMsecs <= previousCamera)
-        return received;
-    const double camera = cameraMsecs - previousCamera;
-    return camera - received > clockJumpMsecs ? received : camera;
 }
 
 void FrameRateMeter::cameraOpened()

@@ -1,7 +1,7 @@
 #ifndef FRAMERATEMETER_H
 #define FRAMERATEMETER_H
 
-#include <QtGlobal>
+#include "frametiming.h"
 
 // Frames per second over blocks of 16 frames, each block's frames over the
 // time they took. Blocks, not a sliding window: the rate changes once per
@@ -9,15 +9,10 @@
 class FrameRateMeter
 {
 public:
-    // A frame that reached the loop at receivedMsecs of a steady clock, taken
-    // at cameraMsecs of the camera's own clock (0 when it gives none). Each
-    // gap is the camera's where both frames have a time and it increases:
-    // the frames after a camera opens arrive in a burst, however steadily
-    // they were taken. Else, and where the camera's gap is more than a
-    // second longer than the gap of receipt (its clock jumped), it is the
-    // gap of receipt. The first frame starts the clock; a frame with no gap to the
-    // one before is not counted.
-    void frameAt(qint64 receivedMsecs, double cameraMsecs = 0);
+    // A frame, each gap to the one before as frameGap tells it. The first
+    // frame starts the clock; a frame with no gap to the one before is not
+    // counted.
+    void frameAt(const FrameTiming &timing);
     // The camera was opened anew: the next frame starts a block, as the
     // first one did, so that no block spans the pause.
     void cameraOpened();
@@ -29,11 +24,8 @@ public:
 private:
     static constexpr int blockFrames = 16;
 
-    double gapTo(qint64 receivedMsecs, double cameraMsecs) const;
-
     bool started = false;
-    qint64 previousReceived = 0;
-    double previousCamera = 0;
+    FrameTiming previous;
     int frames = 0;
     double blockMsecs = 0;
     int rate = 0;

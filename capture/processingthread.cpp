@@ -1,8 +1,10 @@
 #include "processingthread.h"
 
+#include "capturelog.h"
 #include "frameconversion.h"
 #include "framequeue.h"
 #include "latestframe.h"
+#include "recordinglog.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -45,7 +47,7 @@ void ProcessingThread::run()
             processFrame(next, timing, form);
         } catch (const std::exception &error) {
             // One bad frame (or a writer that fails on it) ends nothing.
-            qDebug() << "can not process frame:" << error.what();
+            qCWarning(captureLog) << "can not process frame:" << error.what();
         }
         // Counted from the start of the turn, so that the pause still gives
         // the processor back between frames but leaves a 30 fps camera
@@ -77,7 +79,8 @@ void ProcessingThread::processFrame(const cv::Mat &next, const FrameTiming &timi
         }
     }
     // As the turn begins, before the work on its pixels.
-    const qint64 received = frameClock.elapsed();
+    FrameTiming received = timing;
+    received.receivedMsecs = frameClock.elapsed();
     const cv::Size size = form.kind == FrameForm::Jpeg ? layout.size
                           : form.kind == FrameForm::Yuyv ? form.size
                                                          : bgr.size();
@@ -115,8 +118,8 @@ void ProcessingThread::processFrame(const cv::Mat &next, const FrameTiming &timi
     width = size.width;
     height = size.height;
     frameSize = size;
-    frameMsecs = recordingClock.frameAt(received, timing);
-    measureFrameRate(received, timing);
+    frameMsecs = recordingClock.frameAt(received);
+    measureFrameRate(received);
     if (viewPixels)
         emit newFrame(frame);
     recordFrame(next, layout);
@@ -158,7 +161,7 @@ void ProcessingThread::dropDamagedFrame()
 {
     if (std::exchange(damagedRun, true))
         return;
-    qDebug() << "can not decode frame";
+    qCWarning(captureLog) << "can not decode frame";
 }
 
 // Said once for a run of such frames, not for every one of them.
@@ -167,7 +170,8 @@ void ProcessingThread::dropFrame(int type)
     if (type == droppedType)
         return;
     droppedType = type;
-    qDebug().noquote() << "can not show frames of type" << QString::fromStdString(cv::typeToString(type));
+    qCWarning(captureLog).noquote()
+        << "can not show frames of type" << QString::fromStdString(cv::typeToString(type));
 }
 
 void ProcessingThread::stampDateTime(cv::Mat &pixels, bool rgb)
@@ -179,13 +183,13 @@ void ProcessingThread::stampDateTime(cv::Mat &pixels, bool rgb)
                 cv::LINE_8, false);
 }
 
-void ProcessingThread::measureFrameRate(qint64 receivedMsecs, const FrameTiming &timing)
+void ProcessingThread::measureFrameRate(const FrameTiming &timing)
 {
     if (timing.opening != cameraOpening) {
         cameraOpening = timing.opening;
         frameRate.cameraOpened();
     }
-    frameRate.frameAt(receivedMsecs, timing.cameraMsecs);
+    frameRate.frameAt(timing);
     measuredFps = frameRate.framesPerSecond();
 }
 
@@ -220,7 +224,7 @@ void ProcessingThread::openAvi()
         // that nobody waits for it or lists it.
         aviWriter.release();
         recording = false;
-        qDebug() << "can not open video file" << name;
+        qCWarning(recordingLog) << "can not open video file" << name;
         emit captureStatus(name, 1);
         reportEnd(FileEnd{name, QString(), aviWriter.errorString()});
         return;
@@ -234,9 +238,9 @@ ProcessingThread::FileEnd ProcessingThread::releaseAvi()
 {
     aviWriter.release();
     if (aviWriter.framesLost() > 0)
-        qDebug() << "lost" << aviWriter.framesLost() << "frames of" << aviFileName;
+        qCWarning(recordingLog) << "lost" << aviWriter.framesLost() << "frames of" << aviFileName;
     if (aviWriter.framesLate() > 0)
-        qDebug() << "dropped" << aviWriter.framesLate() << "frames of" << aviFileName
+        qCWarning(recordingLog) << "dropped" << aviWriter.framesLate() << "frames of" << aviFileName
                  << "more than one place after their time";
     recording = false;
     return FileEnd{aviFileName, aviWriter.filePath(), aviWriter.errorString()};

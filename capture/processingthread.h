@@ -84,7 +84,7 @@ private:
     bool viewWantsFrame();
     static qint64 threadCpuMsecs();
     void stampDateTime(cv::Mat &pixels, bool rgb);
-    void measureFrameRate(qint64 receivedMsecs, const FrameTiming &timing);
+    void measureFrameRate(const FrameTiming &timing);
     // What became of a recording's file, to be reported.
     struct FileEnd
     {
@@ -148,8 +148,8 @@ private:
     double frameMsecs = 0;
     RecordingClock recordingClock;
 
-    // The times of receipt, for frames without the camera's own. Never
-    // restarted, so that the gaps between frames add up to the time they
+    // Stamps each frame's receipt, for frames without the camera's own time.
+    // Never restarted, so that the gaps between frames add up to the time they
     // took to the millisecond.
     QElapsedTimer frameClock;
     FrameRateMeter frameRate;

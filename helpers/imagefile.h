@@ -1,36 +1,52 @@
 #ifndef IMAGEFILE_H
 #define IMAGEFILE_H
 
+#include "wholefile.h"
+
+#include <QBuffer>
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QString>
 
-// Writes the image in the format (as QImageWriter names it) whole or not at
-// all: aside first, then moved into place, so that a failed write (a full
-// disk) leaves no partial file behind, nor spoils one that was there. Quality
-// as QImage::save takes it. On failure, error (when given) says why.
+#include <optional>
+
+// The image encoded in the format, as QImageWriter names it, with quality
+// as QImage::save takes it; nothing when it cannot be, error (when given)
+// saying why. Encoded in memory, so that a file is only touched once there
+// is a whole picture to put in it.
+inline std::optional<QByteArray> encodedImage(const QImage &image, const QByteArray &format, int quality = -1,
+                                              QString *error = nullptr)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    writer.setQuality(quality);
+    if (writer.write(image))
+        return bytes;
+    // An encoder that gives up on the picture (one too large for its format)
+    // leaves the writer without a reason of its own.
+    if (error)
+        *error = writer.error() != QImageWriter::UnknownError
+                     ? writer.errorString()
+                     : QCoreApplication::translate("ImageFile", "Cannot encode the picture as %1")
+                           .arg(QString::fromLatin1(format));
+    return std::nullopt;
+}
+
+// Writes the image in the format whole or not at all, encoded first and then
+// put in place by replaceFileWhole, so that a failed write (a full disk)
+// leaves no partial file behind, nor spoils one that was there. On failure,
+// error (when given) says why: the encoder's reason or the system's.
 inline bool saveImageFileAs(const QImage &image, const QString &path, const QByteArray &format,
                             int quality = -1, QString *error = nullptr)
 {
-    QSaveFile file(path);
-    if (!format.isEmpty() && file.open(QIODevice::WriteOnly)) {
-        QImageWriter writer(&file, format);
-        writer.setQuality(quality);
-        // Flushed first: a commit does not see a failure of its own last flush.
-        if (writer.write(image) && file.flush() && file.commit())
-            return true;
-        if (error)
-            *error = writer.error() != QImageWriter::UnknownError ? writer.errorString()
-                                                                   : file.errorString();
-        return false;
-    }
-    if (error)
-        *error = format.isEmpty() ? QImageWriter().errorString() : file.errorString();
-    return false;
+    const std::optional<QByteArray> bytes = encodedImage(image, format, quality, error);
+    return bytes && replaceFileWhole(path, *bytes, error);
 }
 
 // As saveImageFileAs, in the format the path's suffix names.

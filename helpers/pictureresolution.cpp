@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QImageWriter>
 #include <QVector>
 
 #include <cmath>
@@ -204,16 +203,10 @@ bool PictureResolution::save(const QImage &image, const QString &path, int quali
 
     const bool calibrated = isCalibrated(magnificationFromDotsPerMetre(image.dotsPerMeterX()));
     const std::optional<JpegDensity> density = jpegDensity(image.dotsPerMeterX(), calibrated);
-    QBuffer encoded;
-    encoded.open(QIODevice::WriteOnly);
-    QImageWriter writer(&encoded, "jpeg");
-    writer.setQuality(quality);
-    if (!writer.write(image)) {
-        if (error)
-            *error = writer.errorString();
+    const std::optional<QByteArray> encoded = encodedImage(image, "jpeg", quality, error);
+    if (!encoded)
         return false;
-    }
     // Qt's own header stands when no density reads back on the right side.
-    const std::optional<QByteArray> bytes = density ? withDensity(encoded.data(), *density) : std::nullopt;
-    return replaceFileWhole(path, bytes.value_or(encoded.data()), error);
+    const std::optional<QByteArray> bytes = density ? withDensity(*encoded, *density) : std::nullopt;
+    return replaceFileWhole(path, bytes.value_or(*encoded), error);
 }

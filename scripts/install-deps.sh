@@ -21,6 +21,10 @@ packages=(
   # ImageMagick's identify reads the photos' resolution back in the capture
   # tests, and its import takes screenshots.
   imagemagick
+  # The install tests: the desktop's own checks of the menu entry and the
+  # metainfo, and file, by which CPack finds the programs whose libraries
+  # make the package's dependencies.
+  desktop-file-utils appstream file
   # For looking at the real program as its user does, under an X server
   # without a screen (xvfb-run needs xauth), and for the one test that ends
   # the X server under it; the other tests run on Qt's offscreen platform.

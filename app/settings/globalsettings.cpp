@@ -1,6 +1,7 @@
 #include "globalsettings.h"
 
 #include "magnification.h"
+#include "programfiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -118,8 +119,7 @@ void GlobalSettings::loadUserSettings()
 
 void GlobalSettings::loadBranding()
 {
-    const QSettings branding(QCoreApplication::applicationDirPath() + QStringLiteral("/settings.ini"),
-                             QSettings::IniFormat);
+    const QSettings branding(programFile(QStringLiteral("settings.ini")), QSettings::IniFormat);
     if (!branding.contains(QStringLiteral("settings/Appname")))
         return;
 

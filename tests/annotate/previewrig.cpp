@@ -1,5 +1,6 @@
 #include "previewrig.h"
 
+#include "homeguard.h"
 #include "photorecord.h"
 #include "previewwindow.h"
 
@@ -12,7 +13,10 @@
 #include <QLineEdit>
 #include <QTest>
 
-PreviewRig::PreviewRig() = default;
+PreviewRig::PreviewRig()
+{
+    requireTemporaryHome();
+}
 
 PreviewRig::~PreviewRig()
 {

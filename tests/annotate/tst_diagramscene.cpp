@@ -1,6 +1,7 @@
 #include "arrow.h"
 #include "diagramtextitem.h"
 #include "globalsettings.h"
+#include "homeguard.h"
 #include "measureline.h"
 #include "scenerig.h"
 
@@ -63,6 +64,7 @@ private:
 
 void TestDiagramScene::initTestCase()
 {
+    requireTemporaryHome();
     QCoreApplication::setOrganizationName(QStringLiteral("ZezozarOvaz"));
     QCoreApplication::setApplicationName(QStringLiteral("ZezozarOvaz"));
     qRegisterMetaType<QGraphicsTextItem *>();

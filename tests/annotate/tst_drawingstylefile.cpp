@@ -10,8 +10,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -96,6 +99,8 @@ private slots:
     void damagedFileGivesDefaults();
     void writeIntoMissingFolderFails();
     void fullDiskKeepsTheOldFile();
+    void failedWriteSaysWhy_data();
+    void failedWriteSaysWhy();
 
 private:
     QTemporaryDir folder;
@@ -252,6 +257,31 @@ void TestDrawingStyleFile::fullDiskKeepsTheOldFile()
     }
     QCOMPARE(readFile(path), before);
     QCOMPARE(DrawingStyleFile(path).read().measureStyle.unit, 3);
+}
+
+void TestDrawingStyleFile::failedWriteSaysWhy_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("diskFull");
+    QTest::addColumn<int>("reason");
+    QTest::newRow("into a missing folder") << "gone/PenStyle.dat" << false << ENOENT;
+    QTest::newRow("on a full disk") << "PenStyle.dat" << true << EFBIG;
+}
+
+// The system's reason.
+void TestDrawingStyleFile::failedWriteSaysWhy()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, diskFull);
+    QFETCH(int, reason);
+    QString error;
+    {
+        std::optional<FileSizeLimit> full;
+        if (diskFull)
+            full.emplace(100);
+        QVERIFY(!DrawingStyleFile(folder.filePath(name)).write(DrawingStyles::withoutFile(), &error));
+    }
+    QCOMPARE(error, QString::fromLocal8Bit(std::strerror(reason)));
 }
 
 QTEST_MAIN(TestDrawingStyleFile)

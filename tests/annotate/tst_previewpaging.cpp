@@ -1,4 +1,5 @@
 #include "globalsettings.h"
+#include "homeguard.h"
 #include "itemimage.h"
 #include "magnification.h"
 #include "filesizelimit.h"
@@ -26,7 +27,10 @@
 #include <QUrl>
 #include <QtTest>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -69,6 +73,7 @@ private slots:
     void changedMagnificationIsWrittenBack();
     void saving_data();
     void saving();
+    void failedSaveIsReported_data();
     void failedSaveIsReported();
     void savedCopyKeepsTheCalibration_data();
     void savedCopyKeepsTheCalibration();
@@ -99,6 +104,7 @@ private:
 
 void TestPreviewPaging::initTestCase()
 {
+    requireTemporaryHome();
     setApplicationNames();
     SceneRig::useProgramFont();
 }
@@ -484,16 +490,34 @@ void TestPreviewPaging::saving()
     QCOMPARE(rig->annotations(), 1);
 }
 
+void TestPreviewPaging::failedSaveIsReported_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("diskFull");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a format without a writer") << "out.xyz" << false << "Unsupported image format";
+    QTest::newRow("a full disk") << "out.png" << true << QString::fromLocal8Bit(std::strerror(EFBIG));
+}
+
+// With the reason, as a photo that cannot be written is said.
 void TestPreviewPaging::failedSaveIsReported()
 {
+    QFETCH(QString, name);
+    QFETCH(bool, diskFull);
+    QFETCH(QString, reason);
     QVERIFY(openThree(0));
     QStringList texts;
     QStringList titles;
-    ModalAnswerer answerer({PreviewRig::saveAs(rig->path("out.xyz")),
+    ModalAnswerer answerer({PreviewRig::saveAs(rig->path(name)),
                             ModalAnswerer::acceptEveryMessageBox(&texts, &titles)});
-    rig->action("Save")->trigger();
-    QTRY_COMPARE(texts, QStringList({"The image could not be saved as " + rig->path("out.xyz") + "."}));
-    QVERIFY(!QFile::exists(rig->path("out.xyz")));
+    {
+        std::optional<FileSizeLimit> full;
+        if (diskFull)
+            full.emplace(100);
+        rig->action("Save")->trigger();
+    }
+    QTRY_COMPARE(texts, QStringList({"The image could not be saved as " + rig->path(name) + ": " + reason + "."}));
+    QVERIFY(!QFile::exists(rig->path(name)));
 }
 
 void TestPreviewPaging::savedCopyKeepsTheCalibration_data()

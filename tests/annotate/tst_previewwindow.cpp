@@ -2,6 +2,7 @@
 #include "drawingstylefile.h"
 #include "drawingstyles.h"
 #include "globalsettings.h"
+#include "homeguard.h"
 #include "magnification.h"
 #include "measureline.h"
 #include "penstyleaction.h"
@@ -16,6 +17,7 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QDir>
 #include <QSpinBox>
 #include <QFile>
 #include <QFontDialog>
@@ -27,6 +29,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSlider>
 #include <QStatusBar>
 #include <QToolBar>
@@ -48,6 +51,41 @@ QStringList texts(const QList<QAction *> &actions)
     }
     return found;
 }
+
+// The lines of one logging category written while it lives, the others
+// passed on.
+class CategoryLog
+{
+public:
+    explicit CategoryLog(const char *category)
+    {
+        name = category;
+        lines.clear();
+        previous = qInstallMessageHandler(&CategoryLog::handle);
+    }
+    ~CategoryLog() { qInstallMessageHandler(previous); }
+    CategoryLog(const CategoryLog &) = delete;
+    CategoryLog &operator=(const CategoryLog &) = delete;
+
+    // Each as its type's letter, a space and its text.
+    static QStringList lines;
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &text)
+    {
+        if (context.category && name == context.category)
+            lines.append(QString(type == QtWarningMsg ? 'W' : '-') + ' ' + text);
+        else if (previous)
+            previous(type, context, text);
+    }
+
+    static QByteArray name;
+    static QtMessageHandler previous;
+};
+
+QStringList CategoryLog::lines;
+QByteArray CategoryLog::name;
+QtMessageHandler CategoryLog::previous = nullptr;
 
 QToolBar *toolBar(QWidget *window, const QString &title)
 {
@@ -98,6 +136,7 @@ private slots:
     void calibration();
     void unreadablePicture_data();
     void unreadablePicture();
+    void styleFileThatCannotBeWrittenIsLogged();
 
 private:
     std::unique_ptr<PreviewRig> rig;
@@ -105,6 +144,7 @@ private:
 
 void TestPreviewWindow::initTestCase()
 {
+    requireTemporaryHome();
     setApplicationNames();
     SceneRig::useProgramFont();
 }
@@ -614,6 +654,21 @@ void TestPreviewWindow::unreadablePicture()
     QVERIFY(rig->close());
     QCOMPARE(QFile::exists(path), !bytes.isEmpty());
     QCOMPARE(readFile(path), bytes);
+}
+
+// The window closes all the same; why the styles were not kept is logged.
+void TestPreviewWindow::styleFileThatCannotBeWrittenIsLogged()
+{
+    const QString styleFile = GlobalSettings::instance()->penStyleFile;
+    QVERIFY(QDir().mkpath(styleFile + "/in the way"));
+    const auto removeFolder = qScopeGuard([&styleFile] { QDir(styleFile).removeRecursively(); });
+    rig->addPhoto("a.jpg");
+    QVERIFY(rig->open(0));
+    const CategoryLog log("vevovad.annotate");
+    QVERIFY(rig->close());
+    QCOMPARE(CategoryLog::lines.size(), 1);
+    QVERIFY2(CategoryLog::lines.first().startsWith("W Cannot write file " + styleFile + ": "),
+             qPrintable(CategoryLog::lines.first()));
 }
 
 QTEST_MAIN(TestPreviewWindow)

@@ -2,6 +2,7 @@
 
 #include "framelabel.h"
 #include "globalsettings.h"
+#include "homeguard.h"
 #include "mainwindow.h"
 #include "photoview.h"
 
@@ -34,6 +35,7 @@ QList<QAction *> sizeEntries(MainWindow *window)
 
 MainWindowRig::MainWindowRig()
 {
+    requireTemporaryHome();
     setApplicationNames();
     installScriptedCameras();
     QDir(folders.path()).mkpath("photos");

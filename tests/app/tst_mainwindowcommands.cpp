@@ -31,6 +31,12 @@ QString besideProgram(const QString &name)
     return QCoreApplication::applicationDirPath() + "/" + name;
 }
 
+// An installed program's, where it has none beside it.
+QString installedManual()
+{
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../share/vevovad/Manual.pdf");
+}
+
 QImage filled(Qt::GlobalColor colour)
 {
     QImage image(40, 30, QImage::Format_RGB32);
@@ -57,6 +63,7 @@ private slots:
     void import_data();
     void import();
     void manual();
+    void manualInTheDataFolder();
 
 private:
     std::unique_ptr<MainWindowRig> rig;
@@ -70,6 +77,7 @@ void TestMainWindowCommands::init()
 void TestMainWindowCommands::cleanup()
 {
     rig.reset();
+    QFile::remove(installedManual());
 }
 
 // The slots come after the six signals, in this order.
@@ -280,6 +288,16 @@ void TestMainWindowCommands::manual()
     QCOMPARE(viewer.opened().size(), 1);
     QCOMPARE(viewer.opened().first().toLocalFile(), manual);
     QCOMPARE(viewer.opened().first().toString(), "file://" + manual);
+}
+
+void TestMainWindowCommands::manualInTheDataFolder()
+{
+    writeFile(installedManual(), "%PDF-1.4\n");
+    const UrlRecorder viewer;
+    rig->action("actionManual")->trigger();
+
+    QCOMPARE(viewer.opened().size(), 1);
+    QCOMPARE(viewer.opened().first().toLocalFile(), installedManual());
 }
 
 QTEST_MAIN(TestMainWindowCommands)

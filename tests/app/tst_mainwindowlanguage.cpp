@@ -22,11 +22,17 @@ QString besideProgram(const QString &name)
     return QCoreApplication::applicationDirPath() + "/" + name;
 }
 
+// Or, for an installed program, in its data folder.
+QString inDataFolder(const QString &name)
+{
+    return QCoreApplication::applicationDirPath() + "/../share/vevovad/" + name;
+}
+
 void removeTranslations()
 {
-    QDir folder(QCoreApplication::applicationDirPath());
-    for (const QString &name : folder.entryList({"*.qm"}, QDir::Files))
-        QVERIFY(folder.remove(name));
+    for (QDir folder : {QDir(besideProgram("")), QDir(inDataFolder(""))})
+        for (const QString &name : folder.entryList({"*.qm"}, QDir::Files))
+            QVERIFY(folder.remove(name));
 }
 
 } // namespace
@@ -47,7 +53,7 @@ private slots:
     void noneAfterAChangeIsTheSettingsOwn();
 
 private:
-    void place(const QStringList &names);
+    void place(const QStringList &names, bool installed = false);
     void start(const QString &storedLanguage);
     QAction *entry(const QString &text) const;
     QStringList offered() const;
@@ -74,10 +80,11 @@ void TestMainWindowLanguage::cleanup()
     removeTranslations();
 }
 
-void TestMainWindowLanguage::place(const QStringList &names)
+void TestMainWindowLanguage::place(const QStringList &names, bool installed)
 {
+    QVERIFY(QDir().mkpath(inDataFolder("")));
     for (const QString &name : names)
-        QVERIFY(QFile::copy(GERMAN_QM, besideProgram(name)));
+        QVERIFY(QFile::copy(GERMAN_QM, installed ? inDataFolder(name) : besideProgram(name)));
 }
 
 void TestMainWindowLanguage::start(const QString &storedLanguage)
@@ -147,20 +154,27 @@ void TestMainWindowLanguage::menuAtStart_data()
     QTest::addColumn<QString>("checked");
     QTest::addColumn<QString>("settled");
     QTest::addColumn<bool>("german");
+    QTest::addColumn<bool>("installed");
     QTest::newRow("no file") << QStringList() << "en_US" << QStringList{"English"} << "English"
-                             << "None" << false;
+                             << "None" << false << false;
     QTest::newRow("German stored and present")
         << QStringList{"Language_German.qm"} << "Language_German"
-        << QStringList{"English", "Deutsch"} << "Deutsch" << "Language_German" << true;
+        << QStringList{"English", "Deutsch"} << "Deutsch" << "Language_German" << true << false;
     QTest::newRow("German present, Dutch stored")
         << QStringList{"Language_German.qm"} << "Language_Dutch"
-        << QStringList{"English", "Deutsch"} << "English" << "None" << false;
+        << QStringList{"English", "Deutsch"} << "English" << "None" << false << false;
     QTest::newRow("stored name differs in case")
         << QStringList{"Language_German.qm"} << "language_german"
-        << QStringList{"English", "Deutsch"} << "English" << "None" << false;
+        << QStringList{"English", "Deutsch"} << "English" << "None" << false << false;
     QTest::newRow("one file for every entry")
         << QStringList{"Language.qm"} << "Language_French" << every << "French"
-        << "Language_French" << true;
+        << "Language_French" << true << false;
+    QTest::newRow("German stored, in the data folder")
+        << QStringList{"Language_German.qm"} << "Language_German"
+        << QStringList{"English", "Deutsch"} << "Deutsch" << "Language_German" << true << true;
+    QTest::newRow("one file for every entry, in the data folder")
+        << QStringList{"Language.qm"} << "Language_French" << every << "French"
+        << "Language_French" << true << true;
 }
 
 void TestMainWindowLanguage::menuAtStart()
@@ -171,7 +185,8 @@ void TestMainWindowLanguage::menuAtStart()
     QFETCH(QString, checked);
     QFETCH(QString, settled);
     QFETCH(bool, german);
-    place(files);
+    QFETCH(bool, installed);
+    place(files, installed);
     start(stored);
 
     QVERIFY(!rig->window()->isVisible());

@@ -1,4 +1,5 @@
 #include "cutrecordings.h"
+#include "homeguard.h"
 #include "mainwindow.h"
 #include "mainwindowrig.h"
 #include "photorecord.h"
@@ -54,6 +55,7 @@ private:
 
 void TestMainWindowRepair::initTestCase()
 {
+    requireTemporaryHome();
     whole = killedWhileRecording(scratch.filePath("whole.avi"), 0, 10);
     QVERIFY(!whole.isEmpty());
 }

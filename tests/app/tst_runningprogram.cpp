@@ -1,5 +1,6 @@
 #include "enginerig.h"
 #include "globalsettings.h"
+#include "homeguard.h"
 #include "photorecord.h"
 #include "testfiles.h"
 
@@ -148,6 +149,7 @@ private:
 
 void TestRunningProgram::initTestCase()
 {
+    requireTemporaryHome();
     setApplicationNames();
     QVERIFY(folders.isValid());
 }

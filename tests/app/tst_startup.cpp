@@ -1,4 +1,5 @@
 #include "globalsettings.h"
+#include "homeguard.h"
 #include "mainwindow.h"
 #include "startup.h"
 #include "sysfsfixture.h"
@@ -24,17 +25,25 @@ QString besideProgram(const QString &name)
     return QCoreApplication::applicationDirPath() + "/" + name;
 }
 
-void place(const QString &name)
+// Or, for an installed program, in its data folder.
+QString inDataFolder(const QString &name)
 {
-    QFile::remove(besideProgram(name));
-    QVERIFY(QFile::copy(GERMAN_QM, besideProgram(name)));
+    return QCoreApplication::applicationDirPath() + "/../share/vevovad/" + name;
+}
+
+void place(const QString &name, bool installed = false)
+{
+    const QString path = installed ? inDataFolder(name) : besideProgram(name);
+    QVERIFY(QDir().mkpath(inDataFolder("")));
+    QFile::remove(path);
+    QVERIFY(QFile::copy(GERMAN_QM, path));
 }
 
 void removeTranslations()
 {
-    QDir folder(QCoreApplication::applicationDirPath());
-    for (const QString &name : folder.entryList({"*.qm"}, QDir::Files))
-        QVERIFY(folder.remove(name));
+    for (QDir folder : {QDir(besideProgram("")), QDir(inDataFolder(""))})
+        for (const QString &name : folder.entryList({"*.qm"}, QDir::Files))
+            QVERIFY(folder.remove(name));
 }
 
 QString germanFile()
@@ -103,6 +112,8 @@ void TestStartup::startsInOrder()
     QVERIFY(window->findChild<QAction *>("actionDeutsch")->isChecked());
     window->close();
     QCoreApplication::removeTranslator(QCoreApplication::instance()->findChild<QTranslator *>());
+    // The desktop finds the menu entry and its icon by this name.
+    QCOMPARE(QGuiApplication::desktopFileName(), QString("com.zezozarovaz.vevovad"));
 }
 
 void TestStartup::startLanguage_data()
@@ -111,12 +122,17 @@ void TestStartup::startLanguage_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<bool>("loaded");
     QTest::addColumn<QString>("settled");
+    QTest::addColumn<bool>("installed");
     QTest::newRow("the saved language") << "Language_German" << "Language_German.qm" << true
-                                        << "Language_German";
+                                        << "Language_German" << false;
     QTest::newRow("saved one gone: the system locale's") << "Language_Dutch" << "de_DE.qm" << true
-                                                         << "de_DE";
+                                                         << "de_DE" << false;
     QTest::newRow("neither: nothing, the saved name kept") << "Language_Dutch" << QString()
-                                                           << false << "Language_Dutch";
+                                                           << false << "Language_Dutch" << false;
+    QTest::newRow("the saved language, in the data folder")
+        << "Language_German" << "Language_German.qm" << true << "Language_German" << true;
+    QTest::newRow("the system locale's, in the data folder")
+        << "Language_Dutch" << "de_DE.qm" << true << "de_DE" << true;
 }
 
 void TestStartup::startLanguage()
@@ -125,9 +141,10 @@ void TestStartup::startLanguage()
     QFETCH(QString, file);
     QFETCH(bool, loaded);
     QFETCH(QString, settled);
+    QFETCH(bool, installed);
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     if (!file.isEmpty())
-        place(file);
+        place(file, installed);
     GlobalSettings::instance()->language = stored;
 
     QTranslator translator;
@@ -140,6 +157,7 @@ void TestStartup::startLanguage()
 
 int main(int argc, char *argv[])
 {
+    requireTemporaryHome();
     prepareApplication();
     QApplication app(argc, argv);
     TestStartup test;

@@ -1,6 +1,8 @@
 #include "allocationwatch.h"
 #include "filesizelimit.h"
 #include "globalsettings.h"
+#include "homeguard.h"
+#include "listbytes.h"
 #include "modalanswerer.h"
 #include "namedpipe.h"
 #include "photorecord.h"
@@ -15,7 +17,6 @@
 #include <QFile>
 #include <QImage>
 #include <QMessageBox>
-#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -23,31 +24,6 @@
 #include <memory>
 
 namespace {
-
-QByteArray be32(quint32 value)
-{
-    QByteArray bytes;
-    for (int shift = 24; shift >= 0; shift -= 8)
-        bytes.append(char((value >> shift) & 0xFF));
-    return bytes;
-}
-
-QByteArray encoded(const QString &text)
-{
-    if (text.isNull())
-        return be32(0xFFFFFFFFu);
-    QByteArray bytes = be32(quint32(text.size() * 2));
-    for (const QChar c : text) {
-        bytes.append(char(c.unicode() >> 8));
-        bytes.append(char(c.unicode() & 0xFF));
-    }
-    return bytes;
-}
-
-QByteArray record(const QString &path, const QString &caption = QString())
-{
-    return encoded(path) + encoded(caption);
-}
 
 QString dataFolder()
 {
@@ -108,6 +84,7 @@ private:
 
 void TestPhotoList::initTestCase()
 {
+    requireTemporaryHome();
     setApplicationNames();
     QVERIFY(photos.isValid());
     QImage picture(64, 48, QImage::Format_RGB32);
@@ -173,48 +150,7 @@ void TestPhotoList::vanishedFileIsCountedButNotWritten()
 
 void TestPhotoList::loadList_data()
 {
-    QTest::addColumn<QByteArray>("content");
-    QTest::addColumn<QStringList>("listed");
-
-    const QByteArray two = record(photo(0)) + record(photo(2));
-    const QStringList both{photo(0), photo(2)};
-    const QStringList first{photo(0)};
-
-    QTest::newRow("count matches") << be32(2) + two << both;
-    QTest::newRow("count 0 with records") << be32(0) + two << both;
-    QTest::newRow("count larger") << be32(1000) + two << both;
-    QTest::newRow("missing file dropped")
-        << be32(3) + record(photo(0)) + record(photos.path() + "/gone.jpg") + record(photo(2))
-        << both;
-    QTest::newRow("null path dropped")
-        << be32(3) + record(QString()) + record(QString("")) + two << both;
-    QTest::newRow("no file") << QByteArray() << QStringList();
-    QTest::newRow("count cut short") << QByteArray("\x00\x00", 2) << QStringList();
-    QTest::newRow("count only") << be32(5) << QStringList();
-    QTest::newRow("cut in length") << be32(2) + record(photo(0)) + QByteArray("\x00\x00", 2)
-                                   << first;
-    QTest::newRow("cut in path") << be32(2) + record(photo(0)) + record(photo(2)).left(20)
-                                 << first;
-    QTest::newRow("cut in caption")
-        << be32(2) + record(photo(0)) + encoded(photo(2)) + be32(8) + QByteArray("\x00x", 2)
-        << first;
-    QTest::newRow("caption missing") << be32(2) + record(photo(0)) + encoded(photo(2)) << first;
-    QTest::newRow("length past end") << be32(2) + record(photo(0)) + be32(400) + QByteArray(40, 'x')
-                                     << first;
-    QTest::newRow("length of 2 GB") << be32(2) + record(photo(0)) + be32(0x7FFFFFFEu) + QByteArray(40, 'x')
-                                    << first;
-    QTest::newRow("caption of 4 GB")
-        << be32(2) + record(photo(0)) + encoded(photo(2)) + be32(0xFFFFFFFCu) + QByteArray(8, 'y')
-        << first;
-    QTest::newRow("odd length") << be32(2) + record(photo(0)) + be32(7) + QByteArray(64, 'z') + two
-                                << first;
-
-    QByteArray garbage(4096, '\0');
-    QRandomGenerator random(4711);
-    for (char &c : garbage)
-        c = char(random.bounded(256));
-    QTest::newRow("garbage") << garbage << QStringList();
-    QTest::newRow("garbage after records") << be32(2) + two + garbage << both;
+    addListFileRows(photo(0), photo(2), photos.path());
 }
 
 void TestPhotoList::loadList()

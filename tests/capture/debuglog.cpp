@@ -9,7 +9,8 @@ std::atomic<DebugLog *> activeLog{nullptr};
 
 } // namespace
 
-DebugLog::DebugLog()
+DebugLog::DebugLog(const QByteArray &category)
+    : category(category)
 {
     clock.start();
     activeLog = this;
@@ -29,13 +30,25 @@ void DebugLog::handle(QtMsgType type, const QMessageLogContext &context, const Q
         return;
     {
         QMutexLocker locker(&log->mutex);
-        log->collected.append({log->clock.elapsed(), text});
+        log->collected.append({log->clock.elapsed(), text,
+                               QByteArray(context.category ? context.category : "default")});
     }
     if (log->previous)
         log->previous(type, context, text);
 }
 
 QVector<DebugLog::Line> DebugLog::lines() const
+{
+    QMutexLocker locker(&mutex);
+    QVector<Line> result;
+    for (const Line &line : collected) {
+        if (line.category == category)
+            result.append(line);
+    }
+    return result;
+}
+
+QVector<DebugLog::Line> DebugLog::allLines() const
 {
     QMutexLocker locker(&mutex);
     return collected;
@@ -51,7 +64,7 @@ QVector<qint64> DebugLog::times(const QString &text) const
     QMutexLocker locker(&mutex);
     QVector<qint64> result;
     for (const Line &line : collected) {
-        if (line.text == text)
+        if (line.category == category && line.text == text)
             result.append(line.ms);
     }
     return result;

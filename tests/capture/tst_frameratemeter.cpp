@@ -111,11 +111,12 @@ void TestFrameRateMeter::rateOfGaps()
     QFETCH(int, expected);
     FrameRateMeter meter;
     // Far from 0, as a steady clock's reading may be.
-    qint64 at = 123456789;
-    meter.frameAt(at);
+    FrameTiming timing;
+    timing.receivedMsecs = 123456789;
+    meter.frameAt(timing);
     for (int gap : gaps) {
-        at += gap;
-        meter.frameAt(at);
+        timing.receivedMsecs += gap;
+        meter.frameAt(timing);
     }
     QCOMPARE(meter.framesPerSecond(), expected);
 }
@@ -176,15 +177,17 @@ void TestFrameRateMeter::rateOfCameraTimes()
     QFETCH(Frames, frames);
     QFETCH(int, expected);
     FrameRateMeter meter;
-    qint64 received = 123456789;
+    FrameTiming timing;
+    timing.receivedMsecs = 123456789;
     for (const Frame &frame : frames) {
-        received += frame.receivedGap;
+        timing.receivedMsecs += frame.receivedGap;
         if (frame.cameraOpened) {
             // The pause while the camera opens.
-            received += 3000;
+            timing.receivedMsecs += 3000;
             meter.cameraOpened();
         }
-        meter.frameAt(received, frame.cameraMsecs);
+        timing.cameraMsecs = frame.cameraMsecs;
+        meter.frameAt(timing);
     }
     QCOMPARE(meter.framesPerSecond(), expected);
 }

@@ -537,7 +537,7 @@ void TestProcessingThread::writerThatDoesNotOpen()
     EngineRig rig(smallCamera());
     rig.start();
     QTRY_VERIFY_WITH_TIMEOUT(rig.frames.size() >= 2, 10000);
-    DebugLog log;
+    DebugLog log("vevovad.recording");
     ErrorOutput errors;
     rig.processing()->startAvi(name);
     QTRY_COMPARE_WITH_TIMEOUT(rig.statuses.size(), 2, 10000);
@@ -548,7 +548,7 @@ void TestProcessingThread::writerThatDoesNotOpen()
     QCOMPARE(log.count(QString("can not open video file \"%1\"").arg(name)), 1);
     // Quiet: no other back end was tried and left its complaints.
     QStringList ours;
-    for (const DebugLog::Line &line : log.lines())
+    for (const DebugLog::Line &line : log.allLines())
         ours.append(line.text);
     for (const QString &line : errors.lines())
         QVERIFY2(ours.contains(line), qPrintable(line));
@@ -782,7 +782,7 @@ void TestProcessingThread::oddFrames()
     QFETCH(bool, shown);
     CameraScript script = atRecordingRate(smallCamera());
     script.frameType = type;
-    DebugLog log;
+    DebugLog log("vevovad.capture");
     EngineRig rig(script);
     QTemporaryDir dir;
     const QString name = dir.filePath("odd.avi");
@@ -914,7 +914,7 @@ void TestProcessingThread::framesThatDoNotDecodeKeepTheirPlace()
     Turns turns;
     QSignalSpy shown(&turns, &ProcessingThread::newFrame);
     QSignalSpy statuses(&turns, &ProcessingThread::captureStatus);
-    DebugLog log;
+    DebugLog log("vevovad.capture");
     QTemporaryDir dir;
     const QString name = dir.filePath("damaged.avi");
     FrameForm form;

@@ -341,6 +341,40 @@ inline QByteArray tiffMade(const TiffLayout &layout)
     return bytes;
 }
 
+// The TIFF structure of an Exif segment whose first directory holds an
+// orientation and a resolution of dots per unit on both axes, with its unit
+// (2 per inch, 3 per centimetre) or without, in the byte order given.
+inline QByteArray exifTiff(bool littleEndianOrder, bool withUnit = true, quint32 dots = 72, quint32 perUnit = 1,
+                           quint16 unit = 2)
+{
+    const auto number = [littleEndianOrder](quint32 value, int size) {
+        return littleEndianOrder ? littleEndian(value).left(size) : bigEndian(value, size);
+    };
+    const auto entry = [&](quint16 tag, quint16 type, const QByteArray &value) {
+        return number(tag, 2) + number(type, 2) + number(1, 4) + value + QByteArray(4 - value.size(), '\0');
+    };
+    const int count = withUnit ? 4 : 3;
+    const quint32 valuesAt = 8 + 2 + 12 * count + 4;
+    QByteArray directory = number(quint32(count), 2) + entry(274, 3, number(1, 2))
+                           + entry(282, 5, number(valuesAt, 4)) + entry(283, 5, number(valuesAt + 8, 4));
+    if (withUnit)
+        directory += entry(296, 3, number(unit, 2));
+    return (littleEndianOrder ? QByteArray("II*\0", 4) : QByteArray("MM\0*", 4)) + number(8, 4) + directory
+           + number(0, 4) + repeated(number(dots, 4) + number(perUnit, 4), 2);
+}
+
+inline QByteArray exifSegmentHolding(const QByteArray &tiff)
+{
+    return jpegSegment(0xE1, QByteArray("Exif\0\0", 6) + tiff);
+}
+
+// An Exif segment as exifTiff makes its structure; at 72 dpi unless given.
+inline QByteArray exifSegment(bool littleEndianOrder, bool withUnit = true, quint32 dots = 72, quint32 perUnit = 1,
+                              quint16 unit = 2)
+{
+    return exifSegmentHolding(exifTiff(littleEndianOrder, withUnit, dots, perUnit, unit));
+}
+
 } // namespace damaged
 
 #endif

@@ -471,27 +471,6 @@ QByteArray tiffCutAfterItsFirstPage()
     return whole.left(int(qFromLittleEndian<quint32>(whole.constData() + first + 2 + 12 * count)));
 }
 
-// An Exif segment whose first directory holds an orientation and a
-// resolution of 72 dpi, with its unit or without, in the byte order given.
-QByteArray exifSegment(bool littleEndian, bool withUnit = true)
-{
-    const auto number = [littleEndian](quint32 value, int size) {
-        return littleEndian ? damaged::littleEndian(value).left(size) : damaged::bigEndian(value, size);
-    };
-    const auto entry = [&](quint16 tag, quint16 type, const QByteArray &value) {
-        return number(tag, 2) + number(type, 2) + number(1, 4) + value + QByteArray(4 - value.size(), '\0');
-    };
-    const int count = withUnit ? 4 : 3;
-    const quint32 valuesAt = 8 + 2 + 12 * count + 4;
-    QByteArray directory = number(quint32(count), 2) + entry(274, 3, number(1, 2))
-                           + entry(282, 5, number(valuesAt, 4)) + entry(283, 5, number(valuesAt + 8, 4));
-    if (withUnit)
-        directory += entry(296, 3, number(2, 2));
-    const QByteArray tiff = (littleEndian ? QByteArray("II*\0", 4) : QByteArray("MM\0*", 4)) + number(8, 4)
-                            + directory + number(0, 4) + damaged::repeated(number(72, 4) + number(1, 4), 2);
-    return damaged::jpegSegment(0xE1, QByteArray("Exif\0\0", 6) + tiff);
-}
-
 using Fields = QVector<QPoint>;    // offset and length of each that may change
 
 } // namespace
@@ -543,12 +522,12 @@ void TestPictureResolution::writeChangesOnlyTheDensity_data()
     using damaged::bigEndian;
     const QByteArray perInch = damaged::repeated(littleEndian(4800) + littleEndian(1), 2) + littleEndian16(2);
     QByteArray exifAlone = damaged::jpeg().remove(2, jfifHeaderEnd - 2);
-    exifAlone.insert(2, exifSegment(true));
+    exifAlone.insert(2, damaged::exifSegment(true));
     QTest::newRow("jpeg, resolution in Exif alone")
         << exifAlone
         << Fields{{exifAlone.indexOf(littleEndian(72) + littleEndian(1)), 16}, {exifAlone.indexOf(inchUnit) + 8, 2}}
         << QPoint(2, jfifHeaderEnd - 2) << perInch;
-    const QByteArray both = damaged::jpegWithAfterJfif(damaged::jpeg(), exifSegment(false));
+    const QByteArray both = damaged::jpegWithAfterJfif(damaged::jpeg(), damaged::exifSegment(false));
     const QByteArray bigEndianInchUnit = bigEndian(296, 2) + bigEndian(3, 2) + bigEndian(1, 4) + bigEndian(2, 2);
     QTest::newRow("jpeg, resolution in JFIF and in Exif, big-endian")
         << both
@@ -559,18 +538,18 @@ void TestPictureResolution::writeChangesOnlyTheDensity_data()
                + damaged::repeated(bigEndian(4800, 4) + bigEndian(1, 4), 2) + bigEndian(2, 2);
     // A copy of its directory after its 66 bytes: two fractions and four
     // entries, the segment and the header telling.
-    const QByteArray unitless = damaged::jpegWithAfterJfif(damaged::jpeg(), exifSegment(true, false));
+    const QByteArray unitless = damaged::jpegWithAfterJfif(damaged::jpeg(), damaged::exifSegment(true, false));
     QTest::newRow("jpeg, Exif resolution without its unit")
         << unitless << Fields{{13, 5}, {jfifHeaderEnd + 2, 2}, {jfifHeaderEnd + 4 + 6 + 4, 4}}
-        << QPoint(jfifHeaderEnd + exifSegment(true, false).size(), 16 + 2 + 4 * 12 + 4)
+        << QPoint(jfifHeaderEnd + damaged::exifSegment(true, false).size(), 16 + 2 + 4 * 12 + 4)
         << "\x01" + bigEndian(4800, 2) + bigEndian(4800, 2) + bigEndian(2 + 6 + 66 + 70, 2) + littleEndian(66 + 16);
     // Written where it points, its directory would be lost.
-    QByteArray overDirectory = damaged::jpegWithAfterJfif(damaged::jpeg(), exifSegment(true));
+    QByteArray overDirectory = damaged::jpegWithAfterJfif(damaged::jpeg(), damaged::exifSegment(true));
     const QByteArray xEntry = littleEndian16(282) + littleEndian16(5) + littleEndian(1);
     overDirectory.replace(overDirectory.indexOf(xEntry) + 8, 4, littleEndian(8));
     QTest::newRow("jpeg, Exif resolution over its own directory")
         << overDirectory << Fields{{13, 5}, {jfifHeaderEnd + 2, 2}, {jfifHeaderEnd + 4 + 6 + 4, 4}}
-        << QPoint(jfifHeaderEnd + exifSegment(true).size(), 16 + 2 + 4 * 12 + 4)
+        << QPoint(jfifHeaderEnd + damaged::exifSegment(true).size(), 16 + 2 + 4 * 12 + 4)
         << "\x01" + bigEndian(4800, 2) + bigEndian(4800, 2) + bigEndian(2 + 6 + 78 + 70, 2) + littleEndian(78 + 16);
 }
 

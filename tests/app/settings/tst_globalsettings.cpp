@@ -1,4 +1,5 @@
 #include "globalsettings.h"
+#include "homeguard.h"
 #include "testfiles.h"
 
 #include <QCoreApplication>
@@ -28,6 +29,12 @@ QString brandingPath()
     return QCoreApplication::applicationDirPath() + QStringLiteral("/settings.ini");
 }
 
+// An installed program's, where it has none beside it.
+QString installedBrandingPath()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/../share/vevovad/settings.ini");
+}
+
 QString documents()
 {
     return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
@@ -50,6 +57,7 @@ private slots:
     void stillSizeIsWrittenBackAsLoaded();
     void branding_data();
     void branding();
+    void brandingInTheDataFolder();
     void penStyleFileFollowsConfigFolderWithoutSeparator();
     void emptyFolderIsIgnored_data();
     void emptyFolderIsIgnored();
@@ -64,6 +72,7 @@ private slots:
 
 void TestGlobalSettings::initTestCase()
 {
+    requireTemporaryHome();
     setApplicationNames();
     // Never the user's own store: the test runs only in private folders.
     QVERIFY(qEnvironmentVariableIsSet("XDG_CONFIG_HOME"));
@@ -75,6 +84,7 @@ void TestGlobalSettings::init()
     QSettings(QCoreApplication::applicationName(), QStringLiteral("Settings")).clear();
     QFile::remove(storePath());
     QFile::remove(brandingPath());
+    QFile::remove(installedBrandingPath());
 }
 
 void TestGlobalSettings::cleanup()
@@ -82,6 +92,7 @@ void TestGlobalSettings::cleanup()
     QDir(storePath()).removeRecursively();
     QFile::remove(storePath());
     QFile::remove(brandingPath());
+    QFile::remove(installedBrandingPath());
 }
 
 void TestGlobalSettings::firstRunGivesDefaultsAndFolders()
@@ -227,6 +238,15 @@ void TestGlobalSettings::branding()
     QCOMPARE(settings.splashFile, splash);
     QCOMPARE(settings.iconFile, icon);
     QCOMPARE(settings.version, version);
+}
+
+void TestGlobalSettings::brandingInTheDataFolder()
+{
+    writeFile(installedBrandingPath(), "[settings]\nAppname=Scope\nVersion=3.6\n");
+
+    const FreshSettings settings;
+    QCOMPARE(settings.appName, QStringLiteral("Scope"));
+    QCOMPARE(settings.version, QStringLiteral("3.6"));
 }
 
 void TestGlobalSettings::penStyleFileFollowsConfigFolderWithoutSeparator()

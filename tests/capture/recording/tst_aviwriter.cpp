@@ -222,7 +222,8 @@ void TestAviWriter::fileLastsTheTimeRecorded()
         for (int n = 0; n < takes.received.size(); ++n) {
             FrameTiming timing;
             timing.cameraMsecs = takes.camera.at(n);
-            times.append(clock.frameAt(takes.received.at(n), timing));
+            timing.receivedMsecs = takes.received.at(n);
+            times.append(clock.frameAt(timing));
             if (!writer.write(scriptedFrame(size, n), times.last()))
                 ++refused;
         }

@@ -1,6 +1,7 @@
 #include "avioutput.h"
 
-#include <QDebug>
+#include "recordinglog.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
@@ -207,7 +208,7 @@ bool AviOutput::write(AVPacket *packet)
     if (now >= nextLook) {
         nextLook = now + lookInterval;
         if (!atItsPath()) {
-            qDebug() << "video file left its path:" << path;
+            qCWarning(recordingLog) << "video file left its path:" << path;
             failed = true;
             return false;
         }
@@ -235,7 +236,7 @@ void AviOutput::fail(int error)
         return;
     failure = error;
     failed = true;
-    qDebug().nospace() << "can not write video file " << path << ": " << qPrintable(reasonOf(error));
+    qCWarning(recordingLog).nospace() << "can not write video file " << path << ": " << qPrintable(reasonOf(error));
 }
 
 QString AviOutput::errorString() const

@@ -3,7 +3,8 @@
 #include "cutrecording.h"
 #include "recordingrepair.h"
 
-#include <QDebug>
+#include "recordinglog.h"
+
 #include <QDir>
 
 QStringList UnfinishedRecordings::in(const QString &folder)
@@ -41,7 +42,7 @@ void UnfinishedRecordings::run()
             emit recordingFinished(video);
             break;
         case RecordingRepair::Failed:
-            qDebug().noquote() << "can not finish video file" << video << ":" << repair.error();
+            qCWarning(recordingLog).noquote() << "can not finish video file" << video << ":" << repair.error();
             break;
         default:
             break;
