@@ -13,6 +13,10 @@ constexpr int startOfImage = 0xD8;
 constexpr int endOfImage = 0xD9;
 constexpr int startOfScan = 0xDA;
 constexpr int jfifSegment = 0xE0;
+constexpr int exifSegment = 0xE1;
+constexpr int iccSegment = 0xE2;
+constexpr int comment = 0xFE;
+constexpr int restartInterval = 0xDD;
 constexpr int temporary = 0x01;
 constexpr int firstRestart = 0xD0;
 constexpr int lastRestart = 0xD7;
@@ -22,6 +26,24 @@ constexpr int jfifHeader = 14;
 constexpr int unitAt = 7;
 // A JPEG's coefficients are 2 bytes each, 64 to a block.
 constexpr qint64 blockBytes = 2 * 64;
+
+// What the decoder spends on a block of a scan, and on each block of a unit
+// it starts anew after a restart, in nanoseconds, as measured here
+// (libjpeg-turbo 2.1, scans without data over frames of 2000 x 2000 and
+// 4000 x 4000, on a loaded machine), with a little room. Huffman coding:
+// 4 to 10 a block; with a restart after every unit 12 to 22 in progressive
+// scans, and 270 to 390 in sequential ones, each unit after a restart then
+// decoded in full from no data. Arithmetic coding: 8 to 68 a block, the
+// most in DC scans and sequential ones; with a restart after every unit 22
+// to 114, its statistics set anew each time.
+struct BlockCost
+{
+    qint64 block;
+    qint64 restarted;
+};
+constexpr BlockCost huffmanSequentialCost{10, 400};
+constexpr BlockCost huffmanProgressiveCost{10, 15};
+constexpr BlockCost arithmeticCost{70, 70};
 
 bool isFrame(int code)
 {
@@ -33,6 +55,18 @@ bool isFrame(int code)
 bool isProgressive(int code)
 {
     return code == 0xC2 || code == 0xC6 || code == 0xCA || code == 0xCE;
+}
+
+bool isArithmetic(int code)
+{
+    return code >= 0xC9;
+}
+
+// The segments the decoder keeps whole: the comments as the picture's text,
+// EXIF for its orientation and the ICC profile.
+bool isKept(int code)
+{
+    return code == comment || code == exifSegment || code == iccSegment;
 }
 
 bool isRestart(int code)
@@ -88,6 +122,7 @@ class Frame
 public:
     Frame(int code, const QByteArray &data)
         : progressive(isProgressive(code))
+        , cost(isArithmetic(code) ? arithmeticCost : progressive ? huffmanProgressiveCost : huffmanSequentialCost)
     {
         if (data.size() < 6)
             return;
@@ -111,18 +146,31 @@ public:
         }
     }
 
-    // The blocks a scan of the components goes through.
-    qint64 scanBlocks(const QByteArray &scan) const
+    // The nanoseconds a scan of the components takes the decoder: every
+    // block it goes through, and the blocks of every unit between restarts
+    // that it decodes anew. A scan of one component goes through it block
+    // by block; one of several, unit by unit of each one's sampling factors.
+    qint64 scanNanoseconds(const QByteArray &scan, int restartInterval) const
     {
         qint64 blocks = 0;
+        qint64 units = 0;
+        qint64 unitBlocks = 0;
         const int count = scan.isEmpty() ? 0 : quint8(scan.at(0));
         for (int n = 0; n < count && 1 + 2 * n < scan.size(); ++n) {
             for (const Component &component : components) {
-                if (component.id == quint8(scan.at(1 + 2 * n)))
+                if (component.id == quint8(scan.at(1 + 2 * n))) {
                     blocks += component.blocks;
+                    units = component.blocks / (component.h * component.v);
+                    unitBlocks += component.h * component.v;
+                }
             }
         }
-        return blocks;
+        if (count == 1) {
+            units = blocks;
+            unitBlocks = 1;
+        }
+        const qint64 restarts = restartInterval > 0 ? (units + restartInterval - 1) / restartInterval : 0;
+        return blocks * cost.block + qMin(blocks, restarts * unitBlocks) * cost.restarted;
     }
 
     // A picture read in several scans, progressive or one component at a
@@ -148,6 +196,7 @@ private:
     };
 
     bool progressive;
+    BlockCost cost;
     QVector<Component> components;
 };
 
@@ -175,7 +224,10 @@ PictureStructure PictureStructures::jpeg(QIODevice &device)
     bool scanned = false;
     bool inScan = false;
     std::optional<Frame> frame;
-    qint64 blocksScanned = 0;
+    qint64 scanNanoseconds = 0;
+    int interval = 0;
+    qint64 keptBytes = 0;
+    qint64 commentBytes = 0;
     for (int markers = 0;; ++markers) {
         const int code = nextMarker(in, inScan);
         if (code < 0 || code == endOfImage) {
@@ -202,6 +254,12 @@ PictureStructure PictureStructures::jpeg(QIODevice &device)
             continue;
         }
         const int data = length - 2;
+        if (isKept(code)) {
+            keptBytes += data;
+            commentBytes += code == comment ? data : 0;
+            if (keptBytes > largestKeptJpegBytes || commentBytes > largestTextBytes)
+                return {};
+        }
         if (code == jfifSegment) {
             readJfif(in.take(qMin(data, jfifHeader)), &found);
             in.skip(data - qMin(data, jfifHeader));
@@ -213,9 +271,11 @@ PictureStructure PictureStructures::jpeg(QIODevice &device)
             }
             if (frame && !scanned)
                 found.decoderBytes = frame->coefficientBytes(segment);
-            blocksScanned += frame ? frame->scanBlocks(segment) : 0;
-            if (blocksScanned > mostJpegScanBlocks)
+            scanNanoseconds += frame ? frame->scanNanoseconds(segment, interval) : 0;
+            if (scanNanoseconds > mostJpegScanNanoseconds)
                 return {};
+        } else if (code == restartInterval && data == 2) {
+            interval = bigEndian16(in.take(2), 0);
         } else {
             in.skip(data);
         }

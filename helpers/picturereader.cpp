@@ -7,6 +7,7 @@
 #include <QPixelFormat>
 
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -70,6 +71,10 @@ void PictureReader::inspect(QIODevice *device)
         return;
     detectedFormat = kind->format;
     declaredSize = reader.size();
+    // A BMP stored from its top row down: its decoder tells the height as
+    // the header holds it, below zero, and decodes the picture upright.
+    if (detectedFormat == "bmp" && declaredSize.height() < 0)
+        declaredSize.setHeight(int(qMin<qint64>(-qint64(declaredSize.height()), std::numeric_limits<int>::max())));
     // A damaged header may leave a decoder telling a format that is none,
     // or no value of the type at all: taken as a number, never loaded as one.
     const QImage::Format told = reader.imageFormat();

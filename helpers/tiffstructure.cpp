@@ -15,6 +15,7 @@ enum Tag : quint16 {
     ImageWidth = 256,
     ImageLength = 257,
     BitsPerSample = 258,
+    Compression = 259,
     SamplesPerPixel = 277,
     RowsPerStrip = 278,
     XResolution = 282,
@@ -43,6 +44,8 @@ constexpr int entryLength = 12;
 constexpr int noUnit = 1;
 constexpr int perInch = 2;
 constexpr int perCentimetre = 3;
+constexpr quint32 pixarLog = 32909;
+constexpr quint32 lerc = 34887;
 // A tile may be larger than the picture, as encoders make tiles of a fixed
 // size, but not by far.
 constexpr double smallestTooLargeTile = 1024 * 1024;
@@ -188,8 +191,11 @@ void readResolution(const TiffFile &file, const QMap<quint16, Entry> &entries, P
     found->dotsPerMetreY = axis(YResolution);
 }
 
-// The decoder holds a whole tile or strip of raw samples at a time.
-bool blocksFit(const TiffFile &file, const QMap<quint16, Entry> &entries)
+// The decoder holds a whole tile or strip of raw samples at a time, and
+// some codings need more beside it: what they need, counted with the picture
+// as the decoder holds it until the end; none where the block and that take
+// more than the bound.
+std::optional<qint64> besideBlock(const TiffFile &file, const QMap<quint16, Entry> &entries)
 {
     const auto number = [&](Tag tag, quint32 otherwise) {
         return entries.contains(tag) ? double(file.value(entries.value(tag)).value_or(0)) : double(otherwise);
@@ -197,21 +203,35 @@ bool blocksFit(const TiffFile &file, const QMap<quint16, Entry> &entries)
     const double width = number(ImageWidth, 0);
     const double height = number(ImageLength, 0);
     if (width < 1 || height < 1)
-        return false;
+        return std::nullopt;
     double bits = 1;
     for (quint32 value : file.values(entries.value(BitsPerSample), 16))
         bits = qMax(bits, double(value));
     // Stored in planes apart, a block of every plane is held at once.
-    const double sampleBytes = std::ceil(bits / 8) * qMax(number(SamplesPerPixel, 1), 1.0);
+    const double samples = qMax(number(SamplesPerPixel, 1), 1.0);
+    const double sampleBytes = std::ceil(bits / 8) * samples;
 
-    if (entries.contains(TileWidth) || entries.contains(TileLength)) {
-        const double tile = number(TileWidth, 0) * number(TileLength, 0);
-        return tile >= 1 && tile * sampleBytes <= PictureStructures::largestDecodedBytes
-               && tile <= qMax(smallestTooLargeTile, tileToPicture * width * height);
-    }
     const double rows = number(RowsPerStrip, 0);
-    return width * (rows < 1 ? height : qMin(rows, height)) * sampleBytes
-           <= PictureStructures::largestDecodedBytes;
+    const double stripPixels = width * (rows < 1 ? height : qMin(rows, height));
+    double blockPixels = stripPixels;
+    if (entries.contains(TileWidth) || entries.contains(TileLength)) {
+        blockPixels = number(TileWidth, 0) * number(TileLength, 0);
+        if (blockPixels < 1 || blockPixels > qMax(smallestTooLargeTile, tileToPicture * width * height))
+            return std::nullopt;
+    }
+    const double block = blockPixels * sampleBytes;
+    // PixarLog unpacks a strip of the picture's width, tiled or not, to 16
+    // bits a sample; LERC unpacks a block into a second one, with a byte a
+    // pixel of its mask.
+    const double compression = number(Compression, 1);
+    double beside = 0;
+    if (compression == pixarLog)
+        beside = qMax(stripPixels, blockPixels) * samples * 2;
+    else if (compression == lerc)
+        beside = block + blockPixels;
+    if (block + beside > PictureStructures::largestDecodedBytes)
+        return std::nullopt;
+    return qint64(beside);
 }
 
 } // namespace
@@ -245,7 +265,9 @@ PictureStructure PictureStructures::tiff(QIODevice &device)
                                       table.mid(at + 8, 4)});
     }
     PictureStructure found;
-    found.sound = blocksFit(file, entries);
+    const std::optional<qint64> beside = besideBlock(file, entries);
+    found.sound = beside.has_value();
+    found.decoderBytes = beside.value_or(0);
     readResolution(file, entries, &found);
     const quint32 next = file.number(table, int(count) * entryLength, 4);
     const QByteArray nextCount = next == 0 ? QByteArray() : file.bytesAt(next, 2);

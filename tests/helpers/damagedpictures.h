@@ -107,6 +107,26 @@ inline QByteArray progressiveJpegDeclaring(QSize size, int moreScans = 0)
     return bytes.insert(bytes.size() - 2, repeated(header, moreScans));
 }
 
+// The same picture with its frame marker of another coding (0xC9 to 0xCF
+// arithmetic), its scans' data read as that coding's.
+inline QByteArray jpegCodedAs(QByteArray bytes, quint8 frameCode)
+{
+    for (const char code : {'\xC0', '\xC2'}) {
+        const int frame = bytes.indexOf(QByteArray("\xFF", 1) + code);
+        if (frame >= 0)
+            bytes[frame + 1] = char(frameCode);
+    }
+    return bytes;
+}
+
+// A restart interval, in units, set before the first scan; its data holds
+// no restart markers.
+inline QByteArray jpegWithRestartInterval(QByteArray bytes, quint16 interval)
+{
+    const QByteArray segment = QByteArray("\xFF\xDD\x00\x04", 4) + bigEndian(interval, 2);
+    return bytes.insert(bytes.indexOf(QByteArray("\xFF\xDA", 2)), segment);
+}
+
 // The length of the segment right after the start of image, the JFIF one.
 inline QByteArray jpegWithFirstSegmentLength(quint16 length)
 {
@@ -147,6 +167,20 @@ inline QByteArray pngWithTextClaiming(quint32 length)
 {
     QByteArray bytes = png();
     return bytes.replace(bytes.indexOf("tEXt") - 4, 4, bigEndian(length, 4));
+}
+
+// Stored from its top row down, as the header tells by a negative height:
+// the same picture.
+inline QByteArray bmpTopDown()
+{
+    const QByteArray bottomUp = encoded(picture(), "BMP");
+    const int pixelsAt = int(quint8(bottomUp.at(10)) | quint8(bottomUp.at(11)) << 8);
+    const int height = picture().height();
+    const int rowBytes = (bottomUp.size() - pixelsAt) / height;
+    QByteArray bytes = bottomUp.left(pixelsAt).replace(22, 4, littleEndian(quint32(-height)));
+    for (int row = height - 1; row >= 0; --row)
+        bytes += bottomUp.mid(pixelsAt + row * rowBytes, rowBytes);
+    return bytes;
 }
 
 inline QByteArray bmpDeclaring(QSize size)
@@ -241,14 +275,15 @@ struct TiffLayout
     QSize tile;    // empty: one strip
     quint16 bitsPerSample = 8;
     quint16 samples = 1;
+    quint16 compression = 1;
     int pages = 1;
     bool planesApart = false;
     QList<TiffField> fields;
 };
 
-// A little-endian TIFF of grey or RGB pixels, uncompressed, with as many
-// data bytes as the first strip or tile of a plane holds, up to 64 KiB,
-// which every plane shares.
+// A little-endian TIFF of grey or RGB pixels, uncompressed or said to be
+// coded otherwise, with as many data bytes as the first strip or tile of a
+// plane holds, up to 64 KiB, which every plane shares.
 inline QByteArray tiffMade(const TiffLayout &layout)
 {
     constexpr quint16 shortType = 3;
@@ -266,7 +301,7 @@ inline QByteArray tiffMade(const TiffLayout &layout)
         {256, longType, 1, littleEndian(quint32(layout.size.width()))},
         {257, longType, 1, littleEndian(quint32(layout.size.height()))},
         {258, shortType, layout.samples, shorts(layout.bitsPerSample, layout.samples)},
-        {259, shortType, 1, littleEndian16(1)},
+        {259, shortType, 1, littleEndian16(layout.compression)},
         {262, shortType, 1, littleEndian16(layout.samples >= 3 ? 2 : 1)},
         {277, shortType, 1, littleEndian16(layout.samples)},
         {284, shortType, 1, littleEndian16(layout.planesApart ? 2 : 1)},

@@ -50,6 +50,9 @@ void TestPictureReader::reading_data()
     QTest::newRow("jpeg declaring 10000 x 10000") << jpegDeclaring(QSize(10000, 10000)) << "file" << none;
     QTest::newRow("jpeg declaring 20001 x 8") << jpegDeclaring(QSize(20001, 8)) << "file" << none;
     QTest::newRow("bmp declaring 16000 x 16000") << bmpDeclaring(QSize(16000, 16000)) << "file" << none;
+    QTest::newRow("bmp stored top down") << bmpTopDown() << "file" << QByteArray("bmp");
+    QTest::newRow("bmp stored top down, 2147483648 high")
+        << QByteArray(bmpTopDown()).replace(22, 4, littleEndian(0x80000000)) << "file" << none;
     QTest::newRow("jpeg segment past the end") << jpegWithFirstSegmentLength(0xFFFF) << "file" << none;
     QTest::newRow("jpeg segment shorter than its length") << jpegWithFirstSegmentLength(1) << "file"
                                                           << none;
@@ -90,6 +93,20 @@ void TestPictureReader::reading_data()
                                               << none;
     QTest::newRow("jpeg, 160 000 comments after its scan")
         << jpeg().chopped(2) + repeated(comment, 160'000) + jpeg().right(2) << "file" << none;
+    // The decoder keeps comments, EXIF and ICC segments whole, the comments
+    // again as text, and passes over the other application segments.
+    const QByteArray full(65533, 'a');
+    QTest::newRow("jpeg, 10 comments of 64 KB") << jpegStart + repeated(jpegSegment(0xFE, full), 10) + jpegRest
+                                                << "file" << QByteArray("jpeg");
+    for (const auto &[name, code] : {std::pair("comments", 0xFE), std::pair("EXIF segments", 0xE1),
+                                     std::pair("ICC segments", 0xE2)}) {
+        QTest::newRow(qPrintable(QString("jpeg, 300 %1 of 64 KB").arg(name)))
+            << jpegStart + repeated(jpegSegment(quint8(code), full), 300) + jpegRest << "file" << none;
+    }
+    QTest::newRow("jpeg, 100 comments of 64 KB") << jpegStart + repeated(jpegSegment(0xFE, full), 100) + jpegRest
+                                                 << "file" << none;
+    QTest::newRow("jpeg, 300 APP3 segments of 64 KB")
+        << jpegStart + repeated(jpegSegment(0xE3, full), 300) + jpegRest << "file" << QByteArray("jpeg");
 
     // A PNG's chunks are read up to its end, and what they unpack to counts.
     QTest::newRow("png, 1 000 000 empty chunks before its image data")
@@ -126,6 +143,21 @@ void TestPictureReader::reading_data()
         << progressiveJpegDeclaring(QSize(4000, 4000), 3900) << "file" << none;
     QTest::newRow("progressive jpeg declaring 4000 x 4000, 300 scans more")
         << progressiveJpegDeclaring(QSize(4000, 4000), 300) << "file" << none;
+    // A block costs arithmetic coding several times what it costs Huffman
+    // coding, and a restart after every unit more.
+    QTest::newRow("arithmetic progressive jpeg, 3900 scans more")
+        << jpegCodedAs(progressiveJpegDeclaring(QSize(64, 48), 3900), 0xCA) << "file" << QByteArray("jpeg");
+    QTest::newRow("progressive jpeg, restart interval 1, 3900 scans more")
+        << jpegWithRestartInterval(progressiveJpegDeclaring(QSize(64, 48), 3900), 1) << "file"
+        << QByteArray("jpeg");
+    QTest::newRow("arithmetic progressive jpeg declaring 4000 x 4000, 150 scans more")
+        << jpegCodedAs(progressiveJpegDeclaring(QSize(4000, 4000), 150), 0xCA) << "file" << none;
+    QTest::newRow("progressive jpeg declaring 4000 x 4000, restart interval 1, 150 scans more")
+        << jpegWithRestartInterval(progressiveJpegDeclaring(QSize(4000, 4000), 150), 1) << "file" << none;
+    QTest::newRow("arithmetic progressive jpeg declaring 4000 x 4000, restart interval 1, 150 scans more")
+        << jpegWithRestartInterval(jpegCodedAs(progressiveJpegDeclaring(QSize(4000, 4000), 150), 0xCA), 1)
+        << "file" << none;
+    QTest::newRow("arithmetic jpeg") << jpegCodedAs(jpeg(), 0xC9) << "file" << QByteArray("jpeg");
 
     // The decoder holds a whole tile.
     QTest::newRow("tiff") << tiffMade({}) << "file" << QByteArray("tiff");
@@ -155,6 +187,23 @@ void TestPictureReader::reading_data()
     planes.tile = QSize(16000, 16000);
     QTest::newRow("tiff of 8000 x 8000 in planes apart, tiles of 16000 x 16000")
         << tiffMade(planes) << "file" << none;
+    // PixarLog unpacks a strip of the picture's width to 16 bits a sample,
+    // tiled or not; LERC unpacks a block into a second one.
+    constexpr quint16 pixarLog = 32909;
+    constexpr quint16 lerc = 34887;
+    TiffLayout coded;
+    coded.size = QSize(7000, 7000);
+    coded.samples = 3;
+    coded.compression = pixarLog;
+    QTest::newRow("tiff of 7000 x 7000 in PixarLog, one strip") << tiffMade(coded) << "file" << none;
+    coded.tile = QSize(256, 256);
+    QTest::newRow("tiff of 7000 x 7000 in PixarLog, tiles of 256 x 256") << tiffMade(coded) << "file" << none;
+    coded.size = QSize(9000, 9000);
+    coded.tile = QSize();
+    coded.compression = lerc;
+    QTest::newRow("tiff of 9000 x 9000 in LERC, one strip") << tiffMade(coded) << "file" << none;
+    coded.samples = 1;
+    QTest::newRow("tiff of 9000 x 9000 in grey in LERC, one strip") << tiffMade(coded) << "file" << none;
 
     // Formats the program neither takes in nor writes: some wrap a PNG that
     // nothing here would see.
@@ -254,6 +303,7 @@ void TestPictureReader::resolution_data()
     QTest::newRow("jpeg with a JFIF segment of 14") << QByteArray(jpeg50).remove(18, 2).replace(4, 2, "\0\x0e", 2)
                                                    << 3780 << -1;
     QTest::newRow("bmp") << encoded(pictureAt(5000), "BMP") << 5000 << -1;
+    QTest::newRow("bmp stored top down") << damaged::bmpTopDown().replace(38, 8, damaged::littleEndian(5000) + damaged::littleEndian(5000)) << 5000 << -1;
     QTest::newRow("bmp without resolution")
         << encoded(pictureAt(5000), "BMP").replace(38, 8, QByteArray(8, '\0')) << 3780 << -1;
     QTest::newRow("tiff") << encoded(pictureAt(5000), "TIFF") << 5000 << -1;

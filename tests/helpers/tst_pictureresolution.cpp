@@ -496,6 +496,7 @@ void TestPictureResolution::writeChangesOnlyTheDensity_data()
                                           << QByteArray();
 
     QTest::newRow("bmp of 32 bits") << bmp32() << Fields{{38, 8}} << QPoint() << QByteArray();
+    QTest::newRow("bmp stored top down") << damaged::bmpTopDown() << Fields{{38, 8}} << QPoint() << QByteArray();
 
     const QByteArray tiff = tiffOfItsOwn(tiffFieldsOfItsOwn(true));
     const QByteArray inchUnit = littleEndian16(296) + littleEndian16(3) + littleEndian(1) + littleEndian16(2);
