@@ -13,7 +13,7 @@ struct CameraModel
         None,
         // 1280*1024 only when the camera delivers it.
         ProbedSxga,
-        // 1280*720 when a 0605:8614 or 0605:8658 camera is attached too.
+        // 1280*720 when an HD companion model is plugged in too.
         CompanionHd,
     };
 
@@ -26,9 +26,13 @@ struct CameraModel
     // Object names of the Resolution actions shown.
     QStringList sizeActions;
     ExtraSize extra = ExtraSize::None;
+    // Plugged in beside a CompanionHd model, it grants that one 1280*720.
+    bool hdCompanion = false;
 
     // The supported models in the order they are looked for.
     static const QVector<CameraModel> &supported();
+    // The Resolution actions shown while no supported model is plugged in.
+    static const QStringList &sizeActionsWithoutCamera();
 };
 
 #endif

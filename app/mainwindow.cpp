@@ -1,12 +1,12 @@
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
+#include "applog.h"
 #include "beforeexit.h"
 #include "camerainuse.h"
-#include "cameramodel.h"
+#include "camerachoice.h"
 #include "capturethread.h"
 #include "controller.h"
-#include "devicefinder.h"
 #include "filehelpers.h"
 #include "globalsettings.h"
 #include "imagefile.h"
@@ -20,7 +20,6 @@
 #include "processingthread.h"
 #include "programfiles.h"
 #include "recordingstatus.h"
-#include "thumbnail.h"
 #include "unfinishedrecordings.h"
 #include "videopicture.h"
 #include "waitcursor.h"
@@ -348,74 +347,35 @@ void MainWindow::connectCamera(int width, int height)
     }
 
     GlobalSettings *settings = GlobalSettings::instance();
-    const int storedDeviceType = settings->lastDeviceType;
-    int foundVid = 0;
-    int foundPid = 0;
-    const CameraModel *model = findCameraModel(&deviceIndex, &foundVid, &foundPid);
-    settings->lastDeviceType = model ? model->deviceType : 0;
-    if (!model) {
-        deviceIndex = -1;
+    const CameraChoice choice(settings->lastDeviceType, QSize(width, height));
+    settings->lastDeviceType = choice.deviceType();
+    deviceIndex = choice.deviceIndex();
+    if (!choice.model()) {
+        showCameraSizes(choice.sizeActions());
         showNoDevice();
         return;
     }
 
     try {
-        showCameraSizes(*model);
-        QSize captureSize = model->captureSize;
-        if (!captureSize.isValid()) {
-            captureSize = storedDeviceType == model->deviceType && width >= 1280
-                              ? QSize(width, height)
-                              : QSize(1280, 1024);
-        }
-        startEngine(captureSize, foundVid, foundPid);
+        showCameraSizes(choice.sizeActions());
+        startEngine(choice.captureSize(), choice.vid(), choice.pid());
     } catch (...) {
         // Whatever the engine left behind stays; the next tick decides.
         return;
     }
 }
 
-const CameraModel *MainWindow::findCameraModel(int *index, int *vid, int *pid) const
+void MainWindow::showCameraSizes(const QStringList &actionNames)
 {
-    for (const CameraModel &model : CameraModel::supported()) {
-        if (findCameraByVidPid(model.vid, model.pid, index, vid, pid))
-            return &model;
-    }
-    return nullptr;
-}
-
-void MainWindow::showCameraSizes(const CameraModel &model)
-{
-    for (const QString &name : model.sizeActions) {
+    for (const QString &name : actionNames) {
         QAction *action = findChild<QAction *>(name);
         action->setVisible(true);
         action->setEnabled(true);
-    }
-    switch (model.extra) {
-    case CameraModel::ExtraSize::None:
-        break;
-    case CameraModel::ExtraSize::CompanionHd:
-        if (isCameraPresent(0x0605, 0x8614) || isCameraPresent(0x0605, 0x8658))
-            ui->action1280_720->setVisible(true);
-        break;
-    case CameraModel::ExtraSize::ProbedSxga: {
-        bool delivers = false;
-        try {
-            delivers = probeCameraSize(deviceIndex, 1280, 1024);
-        } catch (...) {
-            delivers = false;
-        }
-        ui->action1280_1024->setVisible(delivers);
-        ui->action1920_1080->setVisible(false);
-        break;
-    }
     }
 }
 
 void MainWindow::showNoDevice()
 {
-    ui->action640_480->setVisible(true);
-    ui->action1280_720->setVisible(true);
-
     showNoDeviceOverlay();
 
     menuBar()->show();
@@ -762,7 +722,7 @@ void MainWindow::noteRecordingFailure(const QString &name, const QString &reason
                                       const QString &keptAs)
 {
     if (keptAs.isEmpty()) {
-        QFile::remove(Thumbnail(name).picture());
+        QFile::remove(videoPicturePath(name));
         recordingTrouble = tr("The video %1 could not be recorded: %2.").arg(name, reason);
     } else {
         recordingTrouble =
@@ -774,7 +734,7 @@ void MainWindow::noteRecordingFailure(const QString &name, const QString &reason
 void MainWindow::noteRecordingMoved(const QString &name, const QString &newName)
 {
     if (newName.isEmpty()) {
-        QFile::remove(Thumbnail(name).picture());
+        QFile::remove(videoPicturePath(name));
         recordingTrouble = tr("The video %1 was removed while it was recorded.").arg(name);
     } else {
         recordingTrouble =
@@ -789,7 +749,7 @@ void MainWindow::tellRecordingTrouble()
         return;
     const QString text = std::exchange(recordingTrouble, QString());
     if (exiting) {
-        qWarning().noquote() << text;
+        qCWarning(appLog).noquote() << text;
         return;
     }
     QMessageBox::warning(this, QString(), text, QMessageBox::Ok);

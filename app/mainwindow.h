@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 class BeforeExit;
@@ -18,7 +19,6 @@ class QLabel;
 class QTimer;
 class QTranslator;
 class RecordingStatus;
-struct CameraModel;
 
 namespace Ui {
 class MainWindow;
@@ -86,8 +86,7 @@ private:
     void initStatusBar();
     void reportListWrites();
     void connectCamera(int width, int height);
-    const CameraModel *findCameraModel(int *index, int *vid, int *pid) const;
-    void showCameraSizes(const CameraModel &model);
+    void showCameraSizes(const QStringList &actionNames);
     void showNoDevice();
     void showNoDeviceOverlay();
     void showOverlay(const QString &text);

@@ -1,7 +1,8 @@
 #include "singleinstance.h"
 
+#include "applog.h"
+
 #include <QCoreApplication>
-#include <QDebug>
 #include <QDir>
 #include <QStandardPaths>
 
@@ -16,7 +17,7 @@ SingleInstance::SingleInstance(QObject *parent)
         first = true;
     } else if (lock.error() != QLockFile::LockFailedError) {
         // A folder where no lock can be made says nothing about other copies.
-        qWarning().noquote() << "Cannot make the lock file" << lockPath();
+        qCWarning(appLog).noquote() << "Cannot make the lock file" << lockPath();
         first = true;
     }
 }

@@ -1,6 +1,7 @@
 #include "terminationsignals.h"
 
-#include <QDebug>
+#include "applog.h"
+
 #include <QSocketNotifier>
 #include <array>
 #include <cerrno>
@@ -34,7 +35,7 @@ TerminationSignals::TerminationSignals(QObject *parent)
     : QObject(parent)
 {
     if (::pipe2(pipeEnds, O_CLOEXEC | O_NONBLOCK) != 0) {
-        qWarning() << "Ending signals keep their default handling:" << std::strerror(errno);
+        qCWarning(appLog) << "Ending signals keep their default handling:" << std::strerror(errno);
         return;
     }
     writeEnd = pipeEnds[1];
@@ -70,6 +71,6 @@ void TerminationSignals::readPipe()
         last = byte;
     if (last == 0)
         return;
-    qDebug().nospace() << "signal " << last << ": closing";
+    qCDebug(appLog).nospace() << "signal " << last << ": closing";
     emit received(last);
 }
