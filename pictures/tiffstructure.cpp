@@ -1,4 +1,5 @@
 #include "picturestructure.h"
+#include "tifflayout.h"
 
 #include <QByteArray>
 #include <QIODevice>
@@ -11,39 +12,8 @@
 
 namespace {
 
-enum Tag : quint16 {
-    ImageWidth = 256,
-    ImageLength = 257,
-    BitsPerSample = 258,
-    Compression = 259,
-    SamplesPerPixel = 277,
-    RowsPerStrip = 278,
-    XResolution = 282,
-    YResolution = 283,
-    ResolutionUnit = 296,
-    TileWidth = 322,
-    TileLength = 323,
-};
+using namespace TiffLayout;
 
-enum Type : quint16 {
-    Byte = 1,
-    Short = 3,
-    Long = 4,
-    Rational = 5,
-    SignedByte = 6,
-    SignedShort = 8,
-    SignedLong = 9,
-    SignedRational = 10,
-    Float = 11,
-    Double = 12,
-    Long8 = 16,
-    SignedLong8 = 17,
-};
-
-constexpr int entryLength = 12;
-constexpr int noUnit = 1;
-constexpr int perInch = 2;
-constexpr int perCentimetre = 3;
 constexpr quint32 pixarLog = 32909;
 constexpr quint32 lerc = 34887;
 // A tile may be larger than the picture, as encoders make tiles of a fixed
@@ -58,25 +28,17 @@ struct Entry
     QByteArray value;    // the four bytes that hold the value or its place
 };
 
-// The numbers of a file in its own byte order.
+// The directory of a file, its entries' values wherever they lie.
 class TiffFile
 {
 public:
-    TiffFile(QIODevice &device, bool littleEndian)
+    TiffFile(QIODevice &device, const QByteArray &header)
         : device(device)
-        , littleEndian(littleEndian)
+        , order(header)
     {
     }
 
-    quint32 number(const QByteArray &bytes, int at, int size) const
-    {
-        quint32 value = 0;
-        for (int n = 0; n < size; ++n) {
-            const int byte = littleEndian ? at + size - 1 - n : at + n;
-            value = value << 8 | quint8(bytes.at(byte));
-        }
-        return value;
-    }
+    quint32 number(const QByteArray &bytes, int at, int size) const { return order.number(bytes, at, size); }
 
     // The bytes at the place, all of them or none.
     QByteArray bytesAt(qint64 offset, qint64 count) const
@@ -145,8 +107,7 @@ public:
         case Double:
         case Long8:
         case SignedLong8: {
-            const quint64 whole = littleEndian ? quint64(number(bytes, 4, 4)) << 32 | first
-                                               : quint64(first) << 32 | number(bytes, 4, 4);
+            const quint64 whole = order.get<quint64>(bytes.constData());
             if (entry.type == Long8)
                 return double(whole);
             if (entry.type == SignedLong8)
@@ -161,7 +122,7 @@ public:
     }
 
     QIODevice &device;
-    const bool littleEndian;
+    const ByteOrder order;
 };
 
 // The dots per metre Qt sets from the resolution, axis by axis, as the
@@ -242,10 +203,10 @@ PictureStructure PictureStructures::tiff(QIODevice &device)
 {
     if (!device.seek(0))
         return {};
-    const QByteArray header = device.read(8);
-    if (header.size() != 8 || (!header.startsWith("II*\0") && !header.startsWith(QByteArray("MM\0*", 4))))
+    const QByteArray header = device.read(headerLength);
+    if (header.size() != headerLength || !isTiff(header))
         return {};
-    const TiffFile file(device, header.startsWith("II"));
+    const TiffFile file(device, header);
     const quint32 directory = file.number(header, 4, 4);
     const QByteArray countBytes = file.bytesAt(directory, 2);
     if (countBytes.isEmpty())

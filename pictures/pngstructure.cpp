@@ -1,9 +1,9 @@
 #include "forwardreader.h"
 #include "picturestructure.h"
+#include "pnglayout.h"
 
 #include <QByteArray>
 #include <QIODevice>
-#include <QtEndian>
 
 #include <zlib.h>
 
@@ -13,40 +13,12 @@
 
 namespace {
 
-const QByteArray signature("\x89PNG\r\n\x1A\n", 8);
+using namespace PngLayout;
+
 constexpr quint32 largestChunk = 0x7FFFFFFF;
-constexpr int headerLength = 13;
-constexpr int physLength = 9;
-constexpr int perMetre = 1;
 // Image data may take twice the raw picture and this: room to store it
 // uncompressed, in blocks however small.
 constexpr qint64 imageDataMargin = 4096;
-
-quint32 bigEndian32(const char *bytes)
-{
-    return qFromBigEndian<quint32>(bytes);
-}
-
-quint32 bigEndian32(const QByteArray &bytes, int at)
-{
-    return bigEndian32(bytes.constData() + at);
-}
-
-// A chunk's type as the number its four letters make, which is quicker to
-// tell apart than text in a file of a million chunks.
-constexpr quint32 chunkType(const char (&name)[5])
-{
-    return quint32(quint8(name[0])) << 24 | quint32(quint8(name[1])) << 16 | quint32(quint8(name[2])) << 8
-           | quint8(name[3]);
-}
-
-constexpr quint32 imageHeader = chunkType("IHDR");
-constexpr quint32 imageData = chunkType("IDAT");
-constexpr quint32 imageEnd = chunkType("IEND");
-constexpr quint32 physicalSize = chunkType("pHYs");
-constexpr quint32 plainText = chunkType("tEXt");
-constexpr quint32 compressedText = chunkType("zTXt");
-constexpr quint32 internationalText = chunkType("iTXt");
 
 // The bytes of the filtered rows the image data unpacks to, for every pass
 // of an interlaced picture; a double, since a header can declare far more
@@ -151,7 +123,7 @@ bool readPhys(ForwardReader &in, qint64 length, PictureStructure *found)
     crc = crc32(crc, reinterpret_cast<const Bytef *>(data.constData()), physLength);
     if (crc != bigEndian32(check, 0))
         return false;
-    const bool perMetreUnit = quint8(data.at(8)) == perMetre;
+    const bool perMetreUnit = quint8(data.at(physUnitAt)) == perMetre;
     // The decoder hands on all 32 bits, which Qt takes as an int.
     const auto perAxis = [&](int at) {
         const quint32 value = bigEndian32(data, at);

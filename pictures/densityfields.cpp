@@ -1,5 +1,10 @@
 #include "densityfields.h"
 
+#include "bmplayout.h"
+#include "jpeglayout.h"
+#include "pnglayout.h"
+#include "tifflayout.h"
+
 #include <QVector>
 #include <QtEndian>
 
@@ -9,11 +14,6 @@
 #include <utility>
 
 namespace {
-
-quint32 bigEndian32(const QByteArray &bytes, qint64 at)
-{
-    return qFromBigEndian<quint32>(bytes.constData() + at);
-}
 
 QByteArray bigEndianBytes(quint32 value)
 {
@@ -29,68 +29,29 @@ QByteArray pngChunk(const QByteArray &type, const QByteArray &data)
     return bigEndianBytes(quint32(data.size())) + checked + bigEndianBytes(quint32(check));
 }
 
-// A TIFF's numbers in its own byte order.
+// A TIFF structure's bytes, and its numbers in its own byte order.
 class TiffBytes
 {
 public:
     explicit TiffBytes(QByteArray &bytes)
         : bytes(bytes)
-        , littleEndian(bytes.startsWith("II"))
+        , order(bytes)
     {
     }
 
     bool has(qint64 at, qint64 count) const { return at >= 0 && count >= 0 && at + count <= bytes.size(); }
-
-    quint32 get(qint64 at, int size) const
-    {
-        quint32 value = 0;
-        for (int n = 0; n < size; ++n)
-            value = value << 8 | quint8(bytes.at(int(at) + (littleEndian ? size - 1 - n : n)));
-        return value;
-    }
-
-    QByteArray encoded(quint32 value, int size) const
-    {
-        QByteArray out(size, '\0');
-        for (int n = 0; n < size; ++n)
-            out[littleEndian ? n : size - 1 - n] = char(value >> (8 * n));
-        return out;
-    }
-
+    quint32 get(qint64 at, int size) const { return order.number(bytes, at, size); }
+    QByteArray encoded(quint32 value, int size) const { return order.encoded(value, size); }
     void put(qint64 at, quint32 value, int size) { bytes.replace(int(at), size, encoded(value, size)); }
 
     QByteArray &bytes;
-    const bool littleEndian;
+    const TiffLayout::ByteOrder order;
 };
 
-constexpr int pngSignature = 8;
-constexpr int physLength = 9;
-constexpr int bmpFileHeader = 14;
-constexpr int bmpWindowsHeader = 40;
-constexpr int bmpPixelsPerMetreAt = bmpFileHeader + 24;
-
-constexpr quint16 xResolution = 282;
-constexpr quint16 yResolution = 283;
-constexpr quint16 resolutionUnit = 296;
-constexpr quint16 shortType = 3;
-constexpr quint16 rationalType = 5;
-constexpr quint16 perInch = 2;
-constexpr quint16 perCentimetre = 3;
-constexpr int entryLength = 12;
 // Offsets of 32 bits, and the file may only grow so far.
 constexpr qint64 largestTiff = 0xFFFFFFF0;
-
-constexpr int startOfScan = 0xDA;
-constexpr int endOfImage = 0xD9;
-constexpr int exifSegment = 0xE1;
-const QByteArray exifName("Exif\0\0", 6);
-// A segment's length counts itself, in 16 bits.
+// A segment's length counts itself, in 16 bits, and the Exif name.
 constexpr qint64 largestExif = 0xFFFF - 2 - 6;
-
-bool isTiff(const QByteArray &bytes)
-{
-    return bytes.startsWith("II*\0") || bytes.startsWith(QByteArray("MM\0*", 4));
-}
 
 struct TiffEntry
 {
@@ -113,12 +74,12 @@ public:
             return;
         count = int(file.get(directory, 2));
         entriesAt = directory + 2;
-        if (count == 0 || !file.has(entriesAt, qint64(count) * entryLength + 4))
+        if (count == 0 || !file.has(entriesAt, qint64(count) * TiffLayout::entryLength + 4))
             return;
         for (int n = 0; n < count; ++n) {
-            const qint64 at = entriesAt + qint64(n) * entryLength;
+            const qint64 at = entriesAt + qint64(n) * TiffLayout::entryLength;
             const auto tag = quint16(file.get(at, 2));
-            entries.append({tag, bytes.mid(int(at), entryLength)});
+            entries.append({tag, bytes.mid(int(at), TiffLayout::entryLength)});
             for (int r = 0; r < 3; ++r) {
                 if (tag == resolutionTags[r])
                     places[r].append(at);
@@ -147,13 +108,14 @@ private:
         const auto usual = [&](const QVector<qint64> &at, quint16 type) {
             return at.size() == 1 && file.get(at.first() + 2, 2) == type && file.get(at.first() + 4, 4) == 1;
         };
-        if (!usual(places[0], rationalType) || !usual(places[1], rationalType) || !usual(places[2], shortType))
+        if (!usual(places[0], TiffLayout::Rational) || !usual(places[1], TiffLayout::Rational)
+            || !usual(places[2], TiffLayout::Short))
             return false;
         const qint64 xAt = file.get(places[0].first() + 8, 4);
         const qint64 yAt = file.get(places[1].first() + 8, 4);
         // Written over the header, the directory or each other, they would
         // change what they are part of.
-        const qint64 directoryEnd = entriesAt + qint64(count) * entryLength + 4;
+        const qint64 directoryEnd = entriesAt + qint64(count) * TiffLayout::entryLength + 4;
         const auto apart = [&](qint64 at) {
             return file.has(at, 8) && at >= 8 && (at + 8 <= entriesAt - 2 || at >= directoryEnd);
         };
@@ -173,11 +135,11 @@ private:
             return false;
         // A next directory past the end (a file cut after its first page) is
         // none; kept, it would point into the bytes appended here.
-        const quint32 next = file.get(entriesAt + qint64(count) * entryLength, 4);
+        const quint32 next = file.get(entriesAt + qint64(count) * TiffLayout::entryLength, 4);
         const quint32 keptNext = file.has(next, 2) ? next : 0;
         const qint64 valuesAt = file.bytes.size() + file.bytes.size() % 2;
         const qint64 newDirectory = valuesAt + 2 * rational.size();
-        if (newDirectory + 2 + qint64(count + 3) * entryLength + 4 > largest)
+        if (newDirectory + 2 + qint64(count + 3) * TiffLayout::entryLength + 4 > largest)
             return false;
         const auto entry = [&](quint16 tag, quint16 type, const QByteArray &value) {
             return TiffEntry{tag, file.encoded(tag, 2) + file.encoded(type, 2) + file.encoded(1, 4) + value};
@@ -190,9 +152,9 @@ private:
                                     }),
                      copied.end());
         for (const TiffEntry &added :
-             {entry(xResolution, rationalType, file.encoded(quint32(valuesAt), 4)),
-              entry(yResolution, rationalType, file.encoded(quint32(valuesAt + rational.size()), 4)),
-              entry(resolutionUnit, shortType, file.encoded(unit, 2) + QByteArray(2, '\0'))}) {
+             {entry(TiffLayout::XResolution, TiffLayout::Rational, file.encoded(quint32(valuesAt), 4)),
+              entry(TiffLayout::YResolution, TiffLayout::Rational, file.encoded(quint32(valuesAt + rational.size()), 4)),
+              entry(TiffLayout::ResolutionUnit, TiffLayout::Short, file.encoded(unit, 2) + QByteArray(2, '\0'))}) {
             const auto later = std::find_if(copied.begin(), copied.end(),
                                             [&](const TiffEntry &e) { return e.tag > added.tag; });
             copied.insert(later, added);
@@ -207,7 +169,8 @@ private:
         return true;
     }
 
-    static constexpr quint16 resolutionTags[3] = {xResolution, yResolution, resolutionUnit};
+    static constexpr quint16 resolutionTags[3] = {TiffLayout::XResolution, TiffLayout::YResolution,
+                                                  TiffLayout::ResolutionUnit};
 
     TiffBytes file;
     int count = 0;
@@ -227,17 +190,17 @@ std::optional<std::pair<int, int>> firstExifData(const QByteArray &jpeg)
             ++at;
             continue;
         }
-        if (code == startOfScan || code == endOfImage)
+        if (code == JpegLayout::startOfScan || code == JpegLayout::endOfImage)
             return std::nullopt;
-        // The markers that stand alone.
-        if (code == 0x01 || (code >= 0xD0 && code <= 0xD7)) {
+        if (JpegLayout::standsAlone(code)) {
             at += 2;
             continue;
         }
         const int length = qFromBigEndian<quint16>(jpeg.constData() + at + 2);
         if (length < 2 || at + 2 + length > jpeg.size())
             return std::nullopt;
-        if (code == exifSegment && length - 2 >= exifName.size() && jpeg.mid(at + 4, exifName.size()) == exifName)
+        const QByteArray &name = JpegLayout::exifName;
+        if (code == JpegLayout::exifSegment && length - 2 >= name.size() && jpeg.mid(at + 4, name.size()) == name)
             return std::make_pair(at + 4, length - 2);
         at += 2 + length;
     }
@@ -248,71 +211,70 @@ std::optional<std::pair<int, int>> firstExifData(const QByteArray &jpeg)
 
 std::optional<QByteArray> DensityFields::png(QByteArray bytes, int dotsPerMetre)
 {
-    if (dotsPerMetre <= 0 || !bytes.startsWith(QByteArray("\x89PNG\r\n\x1A\n", pngSignature)))
+    using namespace PngLayout;
+    if (dotsPerMetre <= 0 || !bytes.startsWith(signature))
         return std::nullopt;
     const QByteArray phys = pngChunk("pHYs", bigEndianBytes(quint32(dotsPerMetre))
-                                                 + bigEndianBytes(quint32(dotsPerMetre)) + char(1));
+                                                 + bigEndianBytes(quint32(dotsPerMetre)) + char(perMetre));
     // The decoder takes the first pHYs it finds whole before the image data;
     // one of another length it passes over, so the new one goes before it.
-    for (qint64 at = pngSignature; at + 12 <= bytes.size();) {
+    for (qint64 at = signature.size(); at + chunkFraming <= bytes.size();) {
         const quint32 length = bigEndian32(bytes, at);
-        const QByteArray type = bytes.mid(int(at) + 4, 4);
-        if (type == "pHYs" || type == "IDAT") {
-            if (type == "pHYs" && length == physLength)
+        const quint32 type = bigEndian32(bytes, at + 4);
+        if (type == physicalSize || type == imageData) {
+            if (type == physicalSize && length == physLength)
                 return std::move(bytes.replace(int(at), phys.size(), phys));
             return std::move(bytes.insert(int(at), phys));
         }
-        if (type == "IEND" || length > quint32(bytes.size()))
+        if (type == imageEnd || length > quint32(bytes.size()))
             return std::nullopt;
-        at += 12 + qint64(length);
+        at += chunkFraming + qint64(length);
     }
     return std::nullopt;
 }
 
 std::optional<QByteArray> DensityFields::bmp(QByteArray bytes, int dotsPerMetre)
 {
-    if (dotsPerMetre <= 0 || !bytes.startsWith("BM") || bytes.size() < bmpFileHeader + bmpWindowsHeader)
+    using namespace BmpLayout;
+    if (dotsPerMetre <= 0 || !bytes.startsWith(signature) || bytes.size() < fileHeader + windowsHeader)
         return std::nullopt;
-    const auto littleEndian32 = [&](int at) {
-        return quint32(quint8(bytes.at(at))) | quint32(quint8(bytes.at(at + 1))) << 8
-               | quint32(quint8(bytes.at(at + 2))) << 16 | quint32(quint8(bytes.at(at + 3))) << 24;
-    };
-    if (littleEndian32(bmpFileHeader) < bmpWindowsHeader)
+    if (qFromLittleEndian<quint32>(bytes.constData() + fileHeader) < quint32(windowsHeader))
         return std::nullopt;
-    for (int at : {bmpPixelsPerMetreAt, bmpPixelsPerMetreAt + 4}) {
-        for (int n = 0; n < 4; ++n)
-            bytes[at + n] = char(quint32(dotsPerMetre) >> (8 * n));
-    }
+    for (int at : {pixelsPerMetreAt, pixelsPerMetreAt + 4})
+        qToLittleEndian(quint32(dotsPerMetre), bytes.data() + at);
     return bytes;
 }
 
 std::optional<QByteArray> DensityFields::tiff(QByteArray bytes, int dotsPerMetre)
 {
-    if (dotsPerMetre <= 0 || !isTiff(bytes))
+    if (dotsPerMetre <= 0 || !TiffLayout::isTiff(bytes))
         return std::nullopt;
-    if (!FirstDirectory(bytes).setResolution(quint32(dotsPerMetre), 100, perCentimetre, largestTiff))
+    if (!FirstDirectory(bytes).setResolution(quint32(dotsPerMetre), 100, TiffLayout::perCentimetre, largestTiff))
         return std::nullopt;
     return bytes;
 }
 
 std::optional<QByteArray> DensityFields::exif(QByteArray jpeg, quint8 jfifUnit, quint16 density)
 {
-    if (density == 0 || (jfifUnit != 1 && jfifUnit != 2))
+    if (density == 0 || (jfifUnit != JpegLayout::jfifPerInch && jfifUnit != JpegLayout::jfifPerCentimetre))
         return std::nullopt;
     const std::optional<std::pair<int, int>> data = firstExifData(jpeg);
     if (!data)
         return jpeg;
-    QByteArray tiff = jpeg.mid(data->first + exifName.size(), data->second - exifName.size());
-    if (!isTiff(tiff))
+    const int tiffAt = data->first + JpegLayout::exifName.size();
+    const int tiffLength = data->second - JpegLayout::exifName.size();
+    QByteArray tiff = jpeg.mid(tiffAt, tiffLength);
+    if (!TiffLayout::isTiff(tiff))
         return jpeg;
     FirstDirectory directory(tiff);
     // What no program can read, or holds no resolution, others take the
     // JFIF density from.
     if (!directory.isRead() || !directory.holdsResolution())
         return jpeg;
-    if (!directory.setResolution(density, 1, jfifUnit == 1 ? perInch : perCentimetre, largestExif))
+    const quint16 unit = jfifUnit == JpegLayout::jfifPerInch ? TiffLayout::perInch : TiffLayout::perCentimetre;
+    if (!directory.setResolution(density, 1, unit, largestExif))
         return std::nullopt;
-    jpeg.replace(data->first + exifName.size(), data->second - exifName.size(), tiff);
-    qToBigEndian(quint16(2 + exifName.size() + tiff.size()), jpeg.data() + data->first - 2);
+    jpeg.replace(tiffAt, tiffLength, tiff);
+    qToBigEndian(quint16(2 + JpegLayout::exifName.size() + tiff.size()), jpeg.data() + data->first - 2);
     return jpeg;
 }

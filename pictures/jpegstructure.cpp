@@ -1,29 +1,18 @@
 #include "forwardreader.h"
+#include "jpeglayout.h"
 #include "picturestructure.h"
 
 #include <QByteArray>
 #include <QIODevice>
 #include <QVector>
+#include <QtEndian>
 
 #include <cmath>
 
 namespace {
 
-constexpr int startOfImage = 0xD8;
-constexpr int endOfImage = 0xD9;
-constexpr int startOfScan = 0xDA;
-constexpr int jfifSegment = 0xE0;
-constexpr int exifSegment = 0xE1;
-constexpr int iccSegment = 0xE2;
-constexpr int comment = 0xFE;
-constexpr int restartInterval = 0xDD;
-constexpr int temporary = 0x01;
-constexpr int firstRestart = 0xD0;
-constexpr int lastRestart = 0xD7;
-// The part of a JFIF segment after its length that the decoder reads as
-// the header: "JFIF\0", version, unit and the two densities.
-constexpr int jfifHeader = 14;
-constexpr int unitAt = 7;
+using namespace JpegLayout;
+
 // A JPEG's coefficients are 2 bytes each, 64 to a block.
 constexpr qint64 blockBytes = 2 * 64;
 
@@ -69,14 +58,9 @@ bool isKept(int code)
     return code == comment || code == exifSegment || code == iccSegment;
 }
 
-bool isRestart(int code)
-{
-    return code >= firstRestart && code <= lastRestart;
-}
-
 int bigEndian16(const QByteArray &bytes, int at)
 {
-    return quint8(bytes.at(at)) << 8 | quint8(bytes.at(at + 1));
+    return qFromBigEndian<quint16>(bytes.constData() + at);
 }
 
 // The next marker's code, after the stray bytes, fill bytes and stuffed
@@ -108,11 +92,11 @@ int nextMarker(ForwardReader &in, bool inScan)
 // densities, and every one of them again, up to the end of the image.
 void readJfif(const QByteArray &data, PictureStructure *found)
 {
-    if (data.size() < jfifHeader || !data.startsWith(QByteArray("JFIF\0", 5)))
+    if (data.size() < jfifHeader || !data.startsWith(jfifName))
         return;
-    const int unit = quint8(data.at(unitAt));
-    found->dotsPerMetreX = PictureStructures::jfifDotsPerMetre(unit, bigEndian16(data, unitAt + 1));
-    found->dotsPerMetreY = PictureStructures::jfifDotsPerMetre(unit, bigEndian16(data, unitAt + 3));
+    const int unit = quint8(data.at(jfifUnitAt));
+    found->dotsPerMetreX = PictureStructures::jfifDotsPerMetre(unit, bigEndian16(data, jfifDensityAt));
+    found->dotsPerMetreY = PictureStructures::jfifDotsPerMetre(unit, bigEndian16(data, jfifDensityAt + 2));
 }
 
 // The frame as the decoder lays out its coefficients: each component in
@@ -204,9 +188,9 @@ private:
 
 std::optional<int> PictureStructures::jfifDotsPerMetre(int unit, int density)
 {
-    if (density <= 0 || (unit != 1 && unit != 2))
+    if (density <= 0 || (unit != jfifPerInch && unit != jfifPerCentimetre))
         return std::nullopt;
-    return unit == 2 ? 100 * density : int(std::lround(density * 10000.0 / 254));
+    return unit == jfifPerCentimetre ? 100 * density : int(std::lround(density * 10000.0 / 254));
 }
 
 // Walks the markers up to the end of the image, through the data of every
@@ -237,7 +221,7 @@ PictureStructure PictureStructures::jpeg(QIODevice &device)
         inScan = false;
         if (code == startOfImage || markers == mostJpegMarkers)
             return {};
-        if (code == temporary || isRestart(code))
+        if (standsAlone(code))
             continue;
 
         const QByteArray lengthBytes = in.take(2);

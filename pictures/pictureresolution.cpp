@@ -3,6 +3,7 @@
 #include "densityfields.h"
 #include "dotspermetre.h"
 #include "imagefile.h"
+#include "jpeglayout.h"
 #include "picturereader.h"
 #include "picturestructure.h"
 #include "wholefile.h"
@@ -13,6 +14,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QVector>
+#include <QtEndian>
 
 #include <cmath>
 #include <limits>
@@ -20,30 +22,26 @@
 
 namespace {
 
-constexpr quint8 perInch = 1;
-constexpr quint8 perCentimetre = 2;
-
-// Start of image, then the JFIF application segment: marker, length 16,
-// "JFIF\0", version 1.01, density unit and the two densities, no thumbnail.
+// Start of image, then the JFIF segment: marker, length 16, "JFIF\0",
+// version 1.01, density unit and the two densities, no thumbnail.
 const QByteArray startOfImage("\xFF\xD8", 2);
 const QByteArray jfifMarker("\xFF\xE0", 2);
-const QByteArray jfifName("JFIF\0", 5);
 constexpr int lengthAt = 4;
-constexpr int jfifNameAt = 6;
-constexpr int unitAt = 13;
-constexpr int densityAt = 14;
-constexpr int jfifEnd = 20;
+constexpr int jfifAt = lengthAt + 2;
+constexpr int unitAt = jfifAt + JpegLayout::jfifUnitAt;
+constexpr int densityAt = jfifAt + JpegLayout::jfifDensityAt;
+constexpr int jfifEnd = jfifAt + JpegLayout::jfifHeader;
 // A photo is a few megabytes; anything far larger is not one of ours.
 constexpr qint64 largestFile = 512 * 1024 * 1024;
 
 bool isJpeg(const QByteArray &bytes)
 {
-    return bytes.startsWith(startOfImage) && bytes.size() > 3 && quint8(bytes.at(2)) == 0xFF;
+    return bytes.size() > 3 && bytes.startsWith(JpegLayout::start);
 }
 
 int firstSegmentLength(const QByteArray &bytes)
 {
-    return quint8(bytes.at(lengthAt)) << 8 | quint8(bytes.at(lengthAt + 1));
+    return qFromBigEndian<quint16>(bytes.constData() + lengthAt);
 }
 
 // A JFIF segment too short for the density is none: its density bytes
@@ -52,7 +50,7 @@ bool hasJfifHeader(const QByteArray &bytes)
 {
     return bytes.size() >= jfifEnd && bytes.mid(2, 2) == jfifMarker
            && firstSegmentLength(bytes) >= jfifEnd - lengthAt
-           && bytes.mid(jfifNameAt, jfifName.size()) == jfifName;
+           && bytes.mid(jfifAt, JpegLayout::jfifName.size()) == JpegLayout::jfifName;
 }
 
 // The pixels of a decoded picture, so that a second decode is checked
@@ -91,10 +89,8 @@ bool readsWithDensity(const QByteArray &file, int dotsPerMetre, const QByteArray
 void putDensity(QByteArray *bytes, JpegDensity density)
 {
     (*bytes)[unitAt] = char(density.unit);
-    for (int at : {densityAt, densityAt + 2}) {
-        (*bytes)[at] = char(density.value >> 8);
-        (*bytes)[at + 1] = char(density.value & 0xFF);
-    }
+    for (int at : {densityAt, densityAt + 2})
+        qToBigEndian(density.value, bytes->data() + at);
 }
 
 } // namespace
@@ -117,10 +113,10 @@ std::optional<JpegDensity> PictureResolution::jpegDensity(int dotsPerMetre, bool
     const double perInchValue = dotsPerMetre * 0.0254;
     const double perCentimetreValue = dotsPerMetre / 100.0;
     const std::pair<quint8, double> candidates[] = {
-        {perInch, std::floor(perInchValue)},
-        {perInch, std::ceil(perInchValue)},
-        {perCentimetre, std::floor(perCentimetreValue)},
-        {perCentimetre, std::ceil(perCentimetreValue)},
+        {JpegLayout::jfifPerInch, std::floor(perInchValue)},
+        {JpegLayout::jfifPerInch, std::ceil(perInchValue)},
+        {JpegLayout::jfifPerCentimetre, std::floor(perCentimetreValue)},
+        {JpegLayout::jfifPerCentimetre, std::ceil(perCentimetreValue)},
     };
     std::optional<JpegDensity> best;
     for (const auto &[unit, value] : candidates) {
@@ -143,7 +139,7 @@ std::optional<QByteArray> PictureResolution::withDensity(QByteArray bytes, JpegD
     if (!isJpeg(bytes))
         return std::nullopt;
     if (!hasJfifHeader(bytes)) {
-        QByteArray header = jfifMarker + QByteArray("\x00\x10", 2) + jfifName
+        QByteArray header = jfifMarker + QByteArray("\x00\x10", 2) + JpegLayout::jfifName
                             + QByteArray("\x01\x01\x00\x00\x00\x00\x00\x00\x00", 9);
         bytes.insert(startOfImage.size(), header);
     }

@@ -1,6 +1,10 @@
 #include "picturereader.h"
 
+#include "bmplayout.h"
 #include "dotspermetre.h"
+#include "jpeglayout.h"
+#include "pnglayout.h"
+#include "tifflayout.h"
 
 #include <QFileInfo>
 #include <QIODevice>
@@ -27,11 +31,11 @@ struct Kind
 const Kind *kindOf(const QByteArray &start)
 {
     static const Kind kinds[] = {
-        {"jpeg", QByteArray("\xFF\xD8\xFF", 3), PictureStructures::jpeg},
-        {"png", QByteArray("\x89PNG\r\n\x1A\n", 8), PictureStructures::png},
-        {"bmp", QByteArray("BM"), PictureStructures::bmp},
-        {"tiff", QByteArray("II*\0", 4), PictureStructures::tiff},
-        {"tiff", QByteArray("MM\0*", 4), PictureStructures::tiff},
+        {"jpeg", JpegLayout::start, PictureStructures::jpeg},
+        {"png", PngLayout::signature, PictureStructures::png},
+        {"bmp", QByteArray(BmpLayout::signature), PictureStructures::bmp},
+        {"tiff", TiffLayout::littleEndianStart, PictureStructures::tiff},
+        {"tiff", TiffLayout::bigEndianStart, PictureStructures::tiff},
     };
     for (const Kind &kind : kinds) {
         if (start.startsWith(kind.start))
