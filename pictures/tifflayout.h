@@ -18,11 +18,10 @@ constexpr int headerLength = 8;
 // An entry: tag, type, count, then the value or its offset, 4 bytes.
 constexpr int entryLength = 12;
 
-// The start of a TIFF structure, as the walk and the resolution writer take
-// it: the little-endian start as text, so up to its third byte.
+// The start of a TIFF structure, all four bytes of it.
 inline bool isTiff(const QByteArray &bytes)
 {
-    return bytes.startsWith("II*\0") || bytes.startsWith(bigEndianStart);
+    return bytes.startsWith(littleEndianStart) || bytes.startsWith(bigEndianStart);
 }
 
 enum Tag : quint16 {

@@ -119,6 +119,10 @@ void TestDensityFields::fields_data()
     QTest::newRow("Exif, a unit no JFIF header has") << "exif" << jpegWithExif(exifSegment(true)) << 4800 << 3
                                                      << nothing << 0;
     QTest::newRow("Exif, no density") << "exif" << jpegWithExif(exifSegment(true)) << 0 << 1 << nothing << 0;
+    // Its fourth byte is not 42's other half: no TIFF structure, left as it was.
+    const QByteArray notTiff = jpegWithExif(exifSegmentHolding(exifTiff(true).replace(3, 1, "\x01")));
+    QTest::newRow("Exif whose start is II* and then not 0, as it was")
+        << "exif" << notTiff << 4800 << 1 << notTiff << -1;
 }
 
 // Where the fields are set, every other byte stays; where they cannot be,
