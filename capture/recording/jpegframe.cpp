@@ -1,5 +1,7 @@
 #include "jpegframe.h"
 
+#include <QtEndian>
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -133,7 +135,7 @@ public:
                 return {};
             if (at + 2 > count)
                 return {};
-            const size_t length = size_t(bytes[at]) << 8 | bytes[at + 1];
+            const size_t length = qFromBigEndian<quint16>(bytes + at);
             if (length < 2 || length > count - at)
                 return {};
             const unsigned char *segment = bytes + at + 2;
@@ -190,8 +192,8 @@ private:
     {
         if (frameSeen || data < 6 || segment[0] != 8)
             return false;
-        const int height = segment[1] << 8 | segment[2];
-        const int width = segment[3] << 8 | segment[4];
+        const int height = qFromBigEndian<quint16>(segment + 1);
+        const int width = qFromBigEndian<quint16>(segment + 3);
         components = segment[5];
         if (width == 0 || height == 0 || (components != 1 && components != 3)
             || data != 6 + 3 * size_t(components))
