@@ -24,6 +24,9 @@ public:
 
     bool hasFrame() const { return frame.isValid(); }
     QSize frameSize() const { return frame.size(); }
+    // Where the kept frame starts in the video, in microseconds; -1 when the
+    // back end did not say.
+    qint64 frameStartTime() const { return frame.startTime(); }
     // Draws the kept frame into the area; false when there is none to draw.
     bool paint(QPainter *painter, const QRectF &area);
 

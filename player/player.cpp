@@ -23,6 +23,13 @@ namespace {
 
 // Milliseconds: a frame at 50 frames per second.
 constexpr int positionInterval = 20;
+// Milliseconds: well past the back end's wait for the window to take a frame.
+constexpr int seekCheckInterval = 1000;
+// Seeks made again for one move before the picture is left as it is.
+constexpr int seekTries = 10;
+// Milliseconds a shown frame may start away from the position sought: less
+// than a frame at the slowest rate a camera records.
+constexpr qint64 soughtFrameTolerance = 100;
 
 } // namespace
 
@@ -48,6 +55,10 @@ Player::Player(QWidget *parent, const QString &fileName)
 
     videoWidget = new VideoWidget(this);
     mediaPlayer->setVideoOutput(videoWidget->videoSurface());
+    connect(videoWidget->videoSurface(), &KeptFrameSurface::framePresented, this,
+            &Player::framePresented);
+    seekCheck.setInterval(seekCheckInterval);
+    connect(&seekCheck, &QTimer::timeout, this, &Player::seekAgainUnlessShown);
 
     slider = new PositionSlider(this);
     slider->setRange(0, int(mediaPlayer->duration() / 1000));
@@ -178,6 +189,36 @@ void Player::seek(int seconds)
     if (knownDuration > 0)
         position = qMin(position, knownDuration - 1);
     mediaPlayer->setPosition(position);
+    soughtPosition = position;
+    seeksLeft = seekTries;
+    seekCheck.start();
+}
+
+void Player::framePresented()
+{
+    if (soughtPosition < 0)
+        return;
+    const qint64 start = videoWidget->videoSurface()->frameStartTime();
+    if (start < 0 || qAbs(start / 1000 - soughtPosition) < soughtFrameTolerance) {
+        soughtPosition = -1;
+        seekCheck.stop();
+    }
+}
+
+// Paused, the back end has one frame to show for a seek, and drops it when
+// the window's thread does not take it within a fraction of a second, as on
+// a busy machine; a video loaded anew may also forget a seek that came
+// before it could seek. The picture would stay on the frame before.
+void Player::seekAgainUnlessShown()
+{
+    if (soughtPosition < 0 || mediaPlayer->state() != QMediaPlayer::PausedState
+        || seeksLeft <= 0) {
+        soughtPosition = -1;
+        seekCheck.stop();
+        return;
+    }
+    --seeksLeft;
+    mediaPlayer->setPosition(soughtPosition);
 }
 
 // A click, a key or the wheel moves the handle without a drag; a drag has

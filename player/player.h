@@ -6,6 +6,7 @@
 #include <QModelIndex>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 class QLabel;
 class QPushButton;
@@ -48,6 +49,8 @@ private slots:
 
 private:
     void reloadFinishedMedia();
+    void framePresented();
+    void seekAgainUnlessShown();
     void updateCursor(QMediaPlayer::MediaStatus status);
     void setTrackText(const QString &text);
     void setStatusText(const QString &text);
@@ -64,6 +67,10 @@ private:
     QString statusInfo;
     qint64 durationSeconds = 0;
     qint64 knownDuration = 0;   // milliseconds
+    // The last seek, until its frame is shown; -1: none.
+    qint64 soughtPosition = -1;   // milliseconds
+    int seeksLeft = 0;
+    QTimer seekCheck;
 };
 
 #endif

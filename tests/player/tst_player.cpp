@@ -413,11 +413,20 @@ void TestPlayer::playAfterTheEndStartsAgain()
                 if (state == QMediaPlayer::PlayingState && startedAt < 0)
                     startedAt = media()->position();
             });
+        // How far it played, as reported while it plays: a busy machine may
+        // take it to the end and back to the start between two looks.
+        qint64 furthest = -1;
+        const QMetaObject::Connection played =
+            connect(media(), &QMediaPlayer::positionChanged, this, [&](qint64 position) {
+                if (startedAt >= 0)
+                    furthest = qMax(furthest, position);
+            });
         QTest::mouseClick(controlButton(2), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(startedAt >= 0, playTimeout);
         disconnect(started);
         QVERIFY2(qAbs(startedAt - from) <= 100, qPrintable(QString::number(startedAt)));
-        QTRY_VERIFY_WITH_TIMEOUT(media()->position() > from + 300, playTimeout);
+        QTRY_VERIFY_WITH_TIMEOUT(qMax(furthest, media()->position()) > from + 300, playTimeout);
+        disconnect(played);
         QCOMPARE(media()->error(), QMediaPlayer::NoError);
         QTRY_COMPARE_WITH_TIMEOUT(player->windowTitle(), video25, playTimeout);
     }
@@ -478,6 +487,14 @@ void TestPlayer::handleShowsWhereThePlayerIs_data()
     QTest::newRow("a drag after the end") << "finished" << QStringLiteral("drag") << 1;
     QTest::newRow("a drag after Stop") << "stopped" << QStringLiteral("drag") << 1;
     QTest::newRow("the left key after the end") << "finished" << QStringLiteral("left key") << 1;
+    // The window's thread held after the move, as on a busy machine, for
+    // longer than the back end waits for it to take the frame sought.
+    QTest::newRow("a click on the groove, the window busy") << "paused" << QStringLiteral("click, busy")
+                                                          << 1;
+    QTest::newRow("a click on the groove after the end, the window busy")
+        << "finished" << QStringLiteral("click, busy") << 1;
+    QTest::newRow("a click on the groove after Stop, the window busy")
+        << "stopped" << QStringLiteral("click, busy") << 1;
 }
 
 void TestPlayer::handleShowsWhereThePlayerIs()
@@ -506,6 +523,9 @@ void TestPlayer::handleShowsWhereThePlayerIs()
     const QPoint middle = bar->rect().center();
     if (move == "click") {
         QTest::mouseClick(bar, Qt::LeftButton, {}, middle);
+    } else if (move == "click, busy") {
+        QTest::mouseClick(bar, Qt::LeftButton, {}, middle);
+        QThread::msleep(1000);
     } else if (move == "drag") {
         QTest::mousePress(bar, Qt::LeftButton, {}, handleCentre(bar));
         dragSlider(middle);
