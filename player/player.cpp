@@ -169,6 +169,8 @@ void Player::metaDataChanged()
 
 void Player::previousClicked()
 {
+    // A finished video loaded anew starts at its beginning.
+    reloadFinishedMedia();
     mediaPlayer->setPosition(0);
 }
 
@@ -244,6 +246,12 @@ void Player::jump(const QModelIndex &)
 void Player::statusChanged(QMediaPlayer::MediaStatus status)
 {
     updateCursor(status);
+    // A seek made while a finished video was loaded anew may have come
+    // before the back end could seek: made again once it can.
+    if ((status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia)
+        && soughtPosition >= 0 && mediaPlayer->state() == QMediaPlayer::PausedState
+        && mediaPlayer->position() != soughtPosition)
+        mediaPlayer->setPosition(soughtPosition);
 
     switch (status) {
     case QMediaPlayer::UnknownMediaStatus:
