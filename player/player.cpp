@@ -30,6 +30,9 @@ constexpr int seekTries = 10;
 // Milliseconds a shown frame may start away from the position sought: less
 // than a frame at the slowest rate a camera records.
 constexpr qint64 soughtFrameTolerance = 100;
+// Times a failed stream is loaded anew before its error is shown, unless
+// it gets past the place where it failed or the user moves it.
+constexpr int resumeTries = 3;
 
 } // namespace
 
@@ -151,6 +154,8 @@ void Player::durationChanged(qint64 duration)
 
 void Player::positionChanged(qint64)
 {
+    if (reloadingToResume)
+        return;
     // Not the reported position: a video loaded anew reports its start
     // while it holds a seek for when it plays.
     const qint64 seconds = mediaPlayer->position() / 1000;
@@ -169,6 +174,7 @@ void Player::metaDataChanged()
 
 void Player::previousClicked()
 {
+    resumesLeft = resumeTries;
     // A finished video loaded anew starts at its beginning.
     reloadFinishedMedia();
     mediaPlayer->setPosition(0);
@@ -176,12 +182,14 @@ void Player::previousClicked()
 
 void Player::play()
 {
+    resumesLeft = resumeTries;
     reloadFinishedMedia();
     mediaPlayer->play();
 }
 
 void Player::seek(int seconds)
 {
+    resumesLeft = resumeTries;
     reloadFinishedMedia();
     // Stopped, the back end shows nothing of a seek; paused, the frame sought.
     if (mediaPlayer->state() == QMediaPlayer::StoppedState)
@@ -198,9 +206,18 @@ void Player::seek(int seconds)
 
 void Player::framePresented()
 {
+    const qint64 start = videoWidget->videoSurface()->frameStartTime();
+    if (!frameShown) {
+        frameShown = true;
+        resumesLeft = resumeTries;
+    }
+    if (start >= 0) {
+        lastFrameStart = start / 1000;
+        if (lastFrameStart > failedAt)
+            resumesLeft = resumeTries;
+    }
     if (soughtPosition < 0)
         return;
-    const qint64 start = videoWidget->videoSurface()->frameStartTime();
     if (start < 0 || qAbs(start / 1000 - soughtPosition) < soughtFrameTolerance) {
         soughtPosition = -1;
         seekCheck.stop();
@@ -239,6 +256,42 @@ void Player::reloadFinishedMedia()
         mediaPlayer->setMedia(mediaPlayer->media());
 }
 
+// The back end gives up on the whole stream when the window's thread takes
+// a frame just as the back end stops waiting for it, as on a busy machine;
+// a file that has shown pictures is then loaded anew and goes on from there.
+// Called as the failure is reported, before the state leaves what it was.
+bool Player::resumeAfterStreamFailure()
+{
+    if (!frameShown || resumesLeft <= 0)
+        return false;
+    --resumesLeft;
+    resumePosition = soughtPosition >= 0 ? soughtPosition : mediaPlayer->position();
+    resumePlaying = mediaPlayer->state() == QMediaPlayer::PlayingState;
+    failedAt = qMax(resumePosition, lastFrameStart);
+    resumePending = true;
+    // Not within the back end's report of the failure.
+    QMetaObject::invokeMethod(this, &Player::resume, Qt::QueuedConnection);
+    return true;
+}
+
+void Player::resume()
+{
+    resumePending = false;
+    // The start a video loading anew reports is not where it goes on from.
+    reloadingToResume = true;
+    mediaPlayer->setMedia(mediaPlayer->media());
+    reloadingToResume = false;
+    mediaPlayer->setPosition(resumePosition);
+    if (resumePlaying) {
+        mediaPlayer->play();
+        return;
+    }
+    mediaPlayer->pause();
+    soughtPosition = resumePosition;
+    seeksLeft = seekTries;
+    seekCheck.start();
+}
+
 void Player::jump(const QModelIndex &)
 {
 }
@@ -246,6 +299,8 @@ void Player::jump(const QModelIndex &)
 void Player::statusChanged(QMediaPlayer::MediaStatus status)
 {
     updateCursor(status);
+    if (status == QMediaPlayer::InvalidMedia && resumeAfterStreamFailure())
+        return;
     // A seek made while a finished video was loaded anew may have come
     // before the back end could seek: made again once it can.
     if ((status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia)
@@ -310,6 +365,8 @@ void Player::videoAvailableChanged(bool available)
 
 void Player::displayErrorMessage()
 {
+    if (resumePending)
+        return;
     setStatusText(mediaPlayer->errorString());
 }
 

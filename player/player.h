@@ -49,6 +49,8 @@ private slots:
 
 private:
     void reloadFinishedMedia();
+    bool resumeAfterStreamFailure();
+    void resume();
     void framePresented();
     void seekAgainUnlessShown();
     void updateCursor(QMediaPlayer::MediaStatus status);
@@ -71,6 +73,15 @@ private:
     qint64 soughtPosition = -1;   // milliseconds
     int seeksLeft = 0;
     QTimer seekCheck;
+    // A stream the back end gave up on, loaded anew where it was.
+    bool frameShown = false;
+    int resumesLeft = 0;
+    bool resumePending = false;
+    bool reloadingToResume = false;
+    qint64 resumePosition = 0;   // milliseconds
+    qint64 lastFrameStart = -1;  // milliseconds
+    qint64 failedAt = -1;        // milliseconds: the furthest shown then
+    bool resumePlaying = false;
 };
 
 #endif

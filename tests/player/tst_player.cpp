@@ -75,6 +75,8 @@ private slots:
     void handleShowsWhereThePlayerIs_data();
     void handleShowsWhereThePlayerIs();
     void seekToTheVeryEndShowsTheLastFrame();
+    void frameTakenLateByTheWindow_data();
+    void frameTakenLateByTheWindow();
     void rateChoice();
     void fullScreenFollowsTheVideo_data();
     void fullScreenFollowsTheVideo();
@@ -550,7 +552,8 @@ void TestPlayer::handleShowsWhereThePlayerIs()
     QCOMPARE(media()->position(), qint64(second) * 1000);
     QCOMPARE(bar->value(), second);
     QCOMPARE(timeLabel()->text(), label);
-    QCOMPARE(media()->error(), QMediaPlayer::NoError);
+    // Nothing went wrong that the user was told of.
+    QCOMPARE(player->windowTitle(), video25);
     QVERIFY2(qAbs(shownFrame() - sought) <= 1, qPrintable(QString::number(shownFrame())));
 }
 
@@ -571,7 +574,48 @@ void TestPlayer::seekToTheVeryEndShowsTheLastFrame()
     // The handle and the time then tell that frame's time.
     QTRY_COMPARE_WITH_TIMEOUT(timeLabel()->text(), QStringLiteral("00:01 / 00:02"), playTimeout);
     QCOMPARE(slider()->value(), 1);
-    QCOMPARE(media()->error(), QMediaPlayer::NoError);
+    QTRY_COMPARE_WITH_TIMEOUT(player->windowTitle(), video2, playTimeout);
+}
+
+void TestPlayer::frameTakenLateByTheWindow_data()
+{
+    QTest::addColumn<bool>("finished");
+    QTest::addColumn<int>("from");   // the second it goes on from
+    QTest::newRow("while it plays") << false << 1;
+    QTest::newRow("the first frame when played again after the end") << true << 0;
+}
+
+// The window's thread held as it takes a frame until just after the back
+// end has stopped waiting for it, as a busy machine may hold it.
+void TestPlayer::frameTakenLateByTheWindow()
+{
+    QFETCH(bool, finished);
+    QFETCH(int, from);
+    QVERIFY(open(video25));
+    if (finished)
+        QTRY_COMPARE_WITH_TIMEOUT(media()->mediaStatus(), QMediaPlayer::EndOfMedia, playTimeout);
+    else
+        QTRY_VERIFY_WITH_TIMEOUT(media()->position() > 1100, playTimeout);
+    bool held = false;
+    connect(video()->findChild<KeptFrameSurface *>(), &KeptFrameSurface::framePresented, this,
+            [&held] {
+                if (!held) {
+                    held = true;
+                    QThread::msleep(400);
+                }
+            });
+    // Where the user sees it, from the hold on.
+    int lowestSecond = finished ? 0 : slider()->value();
+    connect(slider(), &QSlider::valueChanged, this,
+            [&](int second) { lowestSecond = qMin(lowestSecond, second); });
+    if (finished)
+        QTest::mouseClick(controlButton(2), Qt::LeftButton);
+
+    QTRY_VERIFY_WITH_TIMEOUT(held, playTimeout);
+    // It goes on to the end from where it was.
+    QTRY_COMPARE_WITH_TIMEOUT(media()->mediaStatus(), QMediaPlayer::EndOfMedia, playTimeout);
+    QCOMPARE(lowestSecond, from);
+    QTRY_COMPARE_WITH_TIMEOUT(player->windowTitle(), video25, playTimeout);
 }
 
 void TestPlayer::rateChoice()
