@@ -290,6 +290,12 @@ void MainWindow::closeEvent(QCloseEvent *event)
     ui->actionFullscreen_mode->setChecked(false);
     GlobalSettings::instance()->saveSettings();
     doCaptureVideo(false);
+    // A copy under way gives up; one done by now is reported, and listed
+    // below, rather than lost with the window's queue.
+    if (auto *repairs = findChild<UnfinishedRecordings *>()) {
+        repairs->requestInterruption();
+        repairs->wait();
+    }
     stopEngine();
     // Saved here, while the window is whole: a warning about a list that
     // cannot be written must not run its event loop in a destructor.
@@ -680,11 +686,11 @@ void MainWindow::refuseVideo(const QString &reason)
     }
 }
 
-// A report that names the file asked for, or the nameless end of one that
-// could not be opened, tells that the engine has taken it up.
+// A report that names the file asked for tells that the engine has taken it
+// up; one that cannot be opened is reported so too, before its end.
 void MainWindow::noteRecordingReport(const QString &name, int status)
 {
-    if (name == videoOpening || name.isEmpty())
+    if (name == videoOpening)
         videoOpening.clear();
     if (status != 0)
         recordingStatus->recordingStarted(name);

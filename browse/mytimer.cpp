@@ -95,7 +95,9 @@ void MyTimer::timeoutslot()
 
 void MyTimer::startSequence()
 {
-    if (QDateTime::currentDateTime().secsTo(ui->dateTimeEdit->dateTime()) != 0)
+    // Once the time has come, also when a busy machine held the window past
+    // its second.
+    if (QDateTime::currentDateTime().secsTo(ui->dateTimeEdit->dateTime()) > 0)
         return;
 
     timer->stop();

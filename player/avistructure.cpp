@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <set>
 
 namespace {
 
@@ -366,10 +367,14 @@ void AviStructure::Walk::walkSuperIndexes()
             return;
         }
         int found = 0;
+        // Named again, an index adds nothing but another pass over it.
+        std::set<quint64> walked;
         for (quint32 n = 0; n < count && (!header.video || found < wanted); ++n) {
             char entry[16];
-            if (!device.seek(header.superIndexAt + 24 + 16 * qint64(n)) || device.read(entry, 16) != 16
-                || !walkStandardIndex(stream, qFromLittleEndian<quint64>(entry), found))
+            if (!device.seek(header.superIndexAt + 24 + 16 * qint64(n)) || device.read(entry, 16) != 16)
+                return;
+            const quint64 at = qFromLittleEndian<quint64>(entry);
+            if (walked.insert(at).second && !walkStandardIndex(stream, at, found))
                 return;
         }
     }

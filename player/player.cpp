@@ -154,7 +154,7 @@ void Player::durationChanged(qint64 duration)
 
 void Player::positionChanged(qint64)
 {
-    if (reloadingToResume)
+    if (loadingAnew)
         return;
     // Not the reported position: a video loaded anew reports its start
     // while it holds a seek for when it plays.
@@ -175,6 +175,7 @@ void Player::metaDataChanged()
 void Player::previousClicked()
 {
     resumesLeft = resumeTries;
+    lastFrameStart = -1;
     // A finished video loaded anew starts at its beginning.
     reloadFinishedMedia();
     mediaPlayer->setPosition(0);
@@ -190,6 +191,7 @@ void Player::play()
 void Player::seek(int seconds)
 {
     resumesLeft = resumeTries;
+    lastFrameStart = -1;
     reloadFinishedMedia();
     // Stopped, the back end shows nothing of a seek; paused, the frame sought.
     if (mediaPlayer->state() == QMediaPlayer::StoppedState)
@@ -253,7 +255,15 @@ void Player::reloadFinishedMedia()
     // GStreamer fails with a stream error when a finished video is played or
     // sought again; a video loaded anew plays from anywhere.
     if (mediaPlayer->mediaStatus() == QMediaPlayer::EndOfMedia)
-        mediaPlayer->setMedia(mediaPlayer->media());
+        loadAnew();
+}
+
+void Player::loadAnew()
+{
+    // The start a video loading anew reports is not where it goes on from.
+    loadingAnew = true;
+    mediaPlayer->setMedia(mediaPlayer->media());
+    loadingAnew = false;
 }
 
 // The back end gives up on the whole stream when the window's thread takes
@@ -277,10 +287,7 @@ bool Player::resumeAfterStreamFailure()
 void Player::resume()
 {
     resumePending = false;
-    // The start a video loading anew reports is not where it goes on from.
-    reloadingToResume = true;
-    mediaPlayer->setMedia(mediaPlayer->media());
-    reloadingToResume = false;
+    loadAnew();
     mediaPlayer->setPosition(resumePosition);
     if (resumePlaying) {
         mediaPlayer->play();

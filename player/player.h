@@ -49,6 +49,7 @@ private slots:
 
 private:
     void reloadFinishedMedia();
+    void loadAnew();
     bool resumeAfterStreamFailure();
     void resume();
     void framePresented();
@@ -73,11 +74,11 @@ private:
     qint64 soughtPosition = -1;   // milliseconds
     int seeksLeft = 0;
     QTimer seekCheck;
+    bool loadingAnew = false;
     // A stream the back end gave up on, loaded anew where it was.
     bool frameShown = false;
     int resumesLeft = 0;
     bool resumePending = false;
-    bool reloadingToResume = false;
     qint64 resumePosition = 0;   // milliseconds
     qint64 lastFrameStart = -1;  // milliseconds
     qint64 failedAt = -1;        // milliseconds: the furthest shown then

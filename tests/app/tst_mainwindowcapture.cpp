@@ -531,7 +531,7 @@ void TestMainWindowCapture::startWhileThePreviousIsBeingWritten()
     QSignalSpy starts(rig->window(), &MainWindow::startCapture);
     QMetaObject::invokeMethod(rig->window(), "doCaptureVideo", Q_ARG(bool, true));
     QMetaObject::invokeMethod(rig->window(), "doCaptureVideo", Q_ARG(bool, false));
-    QTest::qWait(5);
+    // No event between: the engine's report of the first cannot come first.
     QMetaObject::invokeMethod(rig->window(), "doCaptureVideo", Q_ARG(bool, true));
     QCOMPARE(starts.count(), 1);
     QCOMPARE(rig->window()->statusBar()->currentMessage(),

@@ -46,6 +46,7 @@ private slots:
     void initTestCase();
     void cutRecordingAtTheNextStart_data();
     void cutRecordingAtTheNextStart();
+    void closedWhileRepairing();
 
 private:
     QTemporaryDir scratch;
@@ -99,6 +100,41 @@ void TestMainWindowRepair::cutRecordingAtTheNextStart()
     QVERIFY(!static_cast<QStandardItemModel *>(videos->model())->item(0)->icon().isNull());
     QCOMPARE(numbersByOpenCv(path), numbers);
     QCOMPARE(numbersByFfmpeg(path), numbers);
+}
+
+// The close waits for the copy under way to give up or be done; a video it
+// finished is listed, one it gave up on is finished at the next start.
+void TestMainWindowRepair::closedWhileRepairing()
+{
+    const QByteArray cut = killedWhileRecording(scratch.filePath("long.avi"), 0, 300).chopped(100);
+    QVERIFY(!cut.isEmpty());
+    MainWindowRig rig;
+    const QString path = rig.videoDir() + "/221214143012346.avi";
+    writeFile(path, cut);
+    writeList({});
+    const auto *repairs = rig.window()->findChild<QThread *>("RecordingRepair");
+    QVERIFY(repairs);
+    QVERIFY(rig.window()->close());
+    QVERIFY(repairs->isFinished());
+    const bool repaired = readFile(path) != cut;
+    QDataStream in(readFile(listFile()));
+    qint32 count = -1;
+    in >> count;
+    QCOMPARE(count, repaired ? 1 : 0);
+    if (repaired) {
+        PhotoRecord listed;
+        in >> listed;
+        QCOMPARE(listed.filePath, path);
+    }
+    rig.destroyWindow();
+
+    PhotoView *videos = rig.list("VideolistView");
+    if (const auto *again = rig.window()->findChild<QThread *>("RecordingRepair"))
+        QTRY_VERIFY_WITH_TIMEOUT(again->isFinished(), 120000);
+    QCoreApplication::processEvents();
+    QCOMPARE(videos->records.size(), 1);
+    QCOMPARE(videos->records.first()->filePath, path);
+    QCOMPARE(numbersByFfmpeg(path).size(), 299);
 }
 
 QTEST_MAIN(TestMainWindowRepair)

@@ -9,6 +9,7 @@
 #include <QLCDNumber>
 #include <QMessageBox>
 #include <QPointer>
+#include <QThread>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -115,6 +116,7 @@ private slots:
     void sequence_data();
     void sequence();
     void totalZeroGoesOnUntilStop();
+    void startsWhenHeldPastItsSecond();
     void lateStartWarns_data();
     void lateStartWarns();
     void stopWhileWaitingRecordsNothing();
@@ -216,6 +218,18 @@ void TestMyTimer::totalZeroGoesOnUntilStop()
     QCOMPARE(receiver.events, seen);
     QVERIFY(!dialog.isNull());
     QVERIFY(isIdle(timer));
+}
+
+// The window's thread held over the second the sequence was to start in.
+void TestMyTimer::startsWhenHeldPastItsSecond()
+{
+    MyTimer *timer = openDialog();
+    Receiver receiver(timer);
+    configure(timer, true, 1, 1, 0);
+    startIn(timer, 2);
+    QThread::msleep(3500);
+    QTRY_VERIFY_WITH_TIMEOUT(dialog.isNull(), 15000);
+    QCOMPARE(receiver.events, QStringList{"photo 0"});
 }
 
 void TestMyTimer::lateStartWarns_data()

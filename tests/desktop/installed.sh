@@ -2,7 +2,8 @@
 # Installs the build under /usr in a temporary root, checks the files laid
 # there, puts a translation into the installed data folder, and starts the
 # installed program with it saved as the language: the window shows that
-# language. Runs inside tests/isolated.sh, in private HOME and XDG folders.
+# language. It runs in HOME and XDG folders of its own, also when started
+# by hand.
 #   installed.sh <build folder> <list of installed files> <translation>
 #                <folder holding generic/libwindowtexts.so>
 set -eu
@@ -10,6 +11,10 @@ build=$1 list=$2 translation=$3 plugins=$4
 work=$(mktemp -d "${TMPDIR:-/tmp}/vevovad-installed.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 root=$work/root
+export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" \
+  XDG_CACHE_HOME="$work/cache" XDG_RUNTIME_DIR="$work/runtime"
+mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
 
 DESTDIR="$root" cmake --install "$build" --prefix /usr >"$work/install.log" 2>&1 \
   || { cat "$work/install.log"; exit 1; }

@@ -220,6 +220,7 @@ void TestPictureResolution::writeKeepsThePixels()
     const qint64 held = QFileInfo(path).size() + pixels.sizeInBytes();
     const MemoryPeak peak;
     QVERIFY(PictureResolution::write(path, float(50 * 3779.527587890625), true));
+    QVERIFY(peak.above() >= 0);
     // One decode at a time, and the file's bytes once, with what the
     // decoder holds beside them.
     QVERIFY2(peak.above() < held * 5 / 4 + 4 * 1024 * 1024,

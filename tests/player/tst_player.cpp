@@ -604,17 +604,22 @@ void TestPlayer::frameTakenLateByTheWindow()
                     QThread::msleep(400);
                 }
             });
-    // Where the user sees it, from the hold on.
-    int lowestSecond = finished ? 0 : slider()->value();
-    connect(slider(), &QSlider::valueChanged, this,
-            [&](int second) { lowestSecond = qMin(lowestSecond, second); });
+    // The seconds the user sees from the hold on.
+    QList<int> seconds;
+    connect(slider(), &QSlider::valueChanged, this, [&](int second) {
+        if (held)
+            seconds.append(second);
+    });
     if (finished)
         QTest::mouseClick(controlButton(2), Qt::LeftButton);
 
     QTRY_VERIFY_WITH_TIMEOUT(held, playTimeout);
     // It goes on to the end from where it was.
     QTRY_COMPARE_WITH_TIMEOUT(media()->mediaStatus(), QMediaPlayer::EndOfMedia, playTimeout);
-    QCOMPARE(lowestSecond, from);
+    QString seen;
+    QDebug(&seen) << seconds;
+    QVERIFY2(seconds.contains(from + 1), qPrintable(seen));
+    QVERIFY2(*std::min_element(seconds.begin(), seconds.end()) >= from, qPrintable(seen));
     QTRY_COMPARE_WITH_TIMEOUT(player->windowTitle(), video25, playTimeout);
 }
 

@@ -1,3 +1,4 @@
+#include "bytesread.h"
 #include "namedpipe.h"
 #include "recordedvideo.h"
 #include "videopictures.h"
@@ -58,25 +59,31 @@ QByteArray littleEndian64(quint64 value)
     return bytes;
 }
 
+// OpenDML's super index of a stream's indexes, each where it lies and its size.
+QByteArray superIndex(const QList<std::pair<quint64, quint32>> &indexes)
+{
+    QByteArray bytes = numbers({4, quint32(indexes.size())}) + "00dc" + numbers({0, 0, 0});
+    for (const auto &index : indexes)
+        bytes += littleEndian64(index.first) + numbers({index.second, 1});
+    return chunk("indx", bytes);
+}
+
+// OpenDML's index of pictures, each where its bytes lie and its size.
+QByteArray standardIndex(quint64 base, const QList<std::pair<quint64, quint32>> &pictures)
+{
+    QByteArray bytes = numbers({2 | 1 << 24, quint32(pictures.size())}) + "00dc" + littleEndian64(base)
+                       + numbers({0});
+    for (const auto &picture : pictures)
+        bytes += numbers({quint32(picture.first - base), picture.second});
+    return chunk("ix00", bytes);
+}
+
 // An OpenDML file: a RIFF of the first pictures with an idx1 of them, a
 // second RIFF (AVIX) of the others, and an index of each RIFF's pictures,
 // which the stream's super index points at. Hidden pictures lie in JUNK
 // chunks that only OpenDML's index points at.
 QByteArray openDmlAvi(const QList<QByteArray> &first, const QList<QByteArray> &second, bool hidden)
 {
-    const auto superIndex = [](const QList<std::pair<quint64, quint32>> &indexes) {
-        QByteArray bytes = numbers({4, quint32(indexes.size())}) + "00dc" + numbers({0, 0, 0});
-        for (const auto &index : indexes)
-            bytes += littleEndian64(index.first) + numbers({index.second, 1});
-        return chunk("indx", bytes);
-    };
-    const auto standardIndex = [](quint64 base, const QList<std::pair<quint64, quint32>> &pictures) {
-        QByteArray bytes = numbers({2 | 1 << 24, quint32(pictures.size())}) + "00dc" + littleEndian64(base)
-                           + numbers({0});
-        for (const auto &picture : pictures)
-            bytes += numbers({quint32(picture.first - base), picture.second});
-        return chunk("ix00", bytes);
-    };
     // The pictures' chunks at `at` (where the list's chunks begin), and where each picture's bytes lie.
     const auto movie = [hidden](qint64 at, const QList<QByteArray> &pictures, QList<std::pair<quint64, quint32>> *places,
                                 QByteArray *index) {
@@ -114,23 +121,6 @@ QByteArray openDmlAvi(const QList<QByteArray> &first, const QList<QByteArray> &s
     return bytes;
 }
 
-// The bytes the process has read from files, and the reads it took.
-std::pair<qint64, qint64> readsSoFar()
-{
-    QFile io(QStringLiteral("/proc/self/io"));
-    qint64 bytes = -1;
-    qint64 reads = -1;
-    if (io.open(QIODevice::ReadOnly)) {
-        for (const QByteArray &line : io.readAll().split('\n')) {
-            if (line.startsWith("rchar: "))
-                bytes = line.mid(7).toLongLong();
-            else if (line.startsWith("syscr: "))
-                reads = line.mid(7).toLongLong();
-        }
-    }
-    return {bytes, reads};
-}
-
 } // namespace
 
 class TestVideoPictures : public QObject
@@ -142,6 +132,7 @@ private slots:
     void firstPictures_data();
     void firstPictures();
     void emptyChunksAreWalkedInOnePass();
+    void indexNamedTwiceIsWalkedOnce();
     void namedPipeIsNeverOpened();
 
 private:
@@ -275,13 +266,43 @@ void TestVideoPictures::emptyChunksAreWalkedInOnePass()
     QVERIFY(!path.isEmpty());
     const qint64 fileSize = QFileInfo(path).size();
 
-    const auto before = readsSoFar();
-    QVERIFY(before.first >= 0);
+    const BytesRead read;
     QVERIFY(!VideoPictures(path).readable());
-    const auto after = readsSoFar();
-    QVERIFY2(after.first - before.first < 2 * fileSize, qPrintable(QString::number(after.first - before.first)));
+    QVERIFY(read.count() >= 0);
+    QVERIFY2(read.count() < 2 * fileSize, qPrintable(QString::number(read.count())));
     // In blocks of tens of kilobytes.
-    QVERIFY2(after.second - before.second < fileSize / 32768, qPrintable(QString::number(after.second - before.second)));
+    QVERIFY2(read.calls() < fileSize / 32768, qPrintable(QString::number(read.calls())));
+}
+
+// A super index naming one index of empty entries again and again had the
+// walk read that index once for each time it is named.
+void TestVideoPictures::indexNamedTwiceIsWalkedOnce()
+{
+    constexpr int names = 2000;
+    const QByteArray picture = cameraPicture(0);
+    const auto repeated = [](int count) {
+        return QVector<std::pair<quint64, quint32>>(count, {0, 0}).toList();
+    };
+    QList<std::pair<quint64, quint32>> entries = repeated(100'000);
+    QList<std::pair<quint64, quint32>> indexes = repeated(names);
+    QByteArray bytes;
+    // Twice: the second time with the places the first one found.
+    for (int pass = 0; pass < 2; ++pass) {
+        const QByteArray hdrl = header(1, cameraSize, cameraSize, cameraSize, superIndex(indexes));
+        const qint64 chunks = 12 + hdrl.size() + 12;
+        const QByteArray index = standardIndex(0, entries);
+        const QByteArray movi = chunk("00dc", picture) + index;
+        for (auto &named : indexes)
+            named = {quint64(chunks + movi.size() - index.size()), quint32(index.size() - 8)};
+        bytes = riff("AVI ", hdrl + list("movi", movi));
+    }
+    const QString path = write("index named twice", bytes);
+    QVERIFY(!path.isEmpty());
+
+    const BytesRead read;
+    QVERIFY(VideoPictures(path).readable());
+    QVERIFY(read.count() >= 0);
+    QVERIFY2(read.count() < 4 * bytes.size(), qPrintable(QString::number(read.count())));
 }
 
 // Opening one to read would wait for a writer for ever.
