@@ -63,10 +63,10 @@ void ProcessingThread::processFrame(const cv::Mat &next, const FrameTiming &timi
 {
     QMutexLocker locker(&processingMutex);
     // What the frame is known to be without decoding it.
-    JpegLayout layout;
+    JpegFrameLayout layout;
     cv::Mat bgr;
     if (form.kind == FrameForm::Jpeg) {
-        layout = jpegLayout(next.ptr(), next.total() * next.elemSize());
+        layout = jpegFrameLayout(next.ptr(), next.total() * next.elemSize());
         if (!layout.isWhole() || layout.size != form.size) {
             dropDamagedFrame();
             return;
@@ -194,7 +194,7 @@ void ProcessingThread::measureFrameRate(const FrameTiming &timing)
 }
 
 // The camera's own picture where nothing is drawn on it, else the pixels.
-void ProcessingThread::recordFrame(const cv::Mat &next, const JpegLayout &layout)
+void ProcessingThread::recordFrame(const cv::Mat &next, const JpegFrameLayout &layout)
 {
     if (aviPending)
         openAvi();

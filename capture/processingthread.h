@@ -93,7 +93,7 @@ private:
         QString failure;
     };
 
-    void recordFrame(const cv::Mat &next, const JpegLayout &layout);
+    void recordFrame(const cv::Mat &next, const JpegFrameLayout &layout);
     void openAvi();
     FileEnd releaseAvi();
     void reportEnd(const FileEnd &end);

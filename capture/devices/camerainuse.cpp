@@ -1,16 +1,14 @@
 #include "camerainuse.h"
 
+#include "devicenode.h"
 #include "videodevices.h"
 #include "videodevicesfactory.h"
 
 #include <QMutex>
 #include <QMutexLocker>
-#include <QScopeGuard>
 #include <cerrno>
 #include <fcntl.h>
 #include <linux/videodev2.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -19,20 +17,15 @@ CameraInUseQuery replacement;
 
 bool isNodeBusy(const QString &nodePath)
 {
-    const int fd = ::open(nodePath.toLocal8Bit().constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    const DeviceNode node(nodePath, O_RDWR | O_NONBLOCK | O_CLOEXEC);
     // Some drivers take one user only.
-    if (fd < 0)
+    if (!node.isOpen())
         return errno == EBUSY;
-    const auto closeNode = qScopeGuard([fd] { ::close(fd); });
     v4l2_requestbuffers request = {};
     request.count = 0;
     request.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
     request.memory = V4L2_MEMORY_MMAP;
-    int result;
-    do {
-        result = ::ioctl(fd, VIDIOC_REQBUFS, &request);
-    } while (result < 0 && errno == EINTR);
-    return result < 0 && errno == EBUSY;
+    return !node.query(VIDIOC_REQBUFS, &request) && errno == EBUSY;
 }
 
 } // namespace

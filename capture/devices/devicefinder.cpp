@@ -1,14 +1,12 @@
 #include "devicefinder.h"
 
 #include "camerafactory.h"
+#include "devicenode.h"
 #include "videodevices.h"
 #include "videodevicesfactory.h"
 
 #include <QByteArray>
-#include <fcntl.h>
 #include <linux/videodev2.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -43,35 +41,6 @@ bool contains(const QByteArray &text, const char *pattern)
 {
     return pattern && *pattern && text.contains(pattern);
 }
-
-class DeviceNode
-{
-public:
-    explicit DeviceNode(const QString &path)
-        : fd(::open(path.toLocal8Bit().constData(), O_RDWR | O_NONBLOCK))
-    {
-    }
-    ~DeviceNode()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-    DeviceNode(const DeviceNode &) = delete;
-    DeviceNode &operator=(const DeviceNode &) = delete;
-
-    bool isOpen() const { return fd >= 0; }
-    bool query(unsigned long request, void *argument) const
-    {
-        int result;
-        do {
-            result = ::ioctl(fd, request, argument);
-        } while (result < 0 && errno == EINTR);
-        return result == 0;
-    }
-
-private:
-    const int fd;
-};
 
 } // namespace
 

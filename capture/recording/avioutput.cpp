@@ -1,5 +1,6 @@
 #include "avioutput.h"
 
+#include "libavsupport.h"
 #include "recordinglog.h"
 
 #include <QFile>
@@ -11,9 +12,7 @@
 #include <unistd.h>
 
 extern "C" {
-#include <libavcodec/packet.h>
 #include <libavformat/avformat.h>
-#include <libavutil/error.h>
 #include <libavutil/mem.h>
 }
 
@@ -22,24 +21,21 @@ namespace {
 constexpr int ioBufferBytes = 32768;
 constexpr auto lookInterval = std::chrono::milliseconds(500);
 
-QString reasonOf(int error)
-{
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(error, text, sizeof text);
-    return QString::fromLocal8Bit(text);
-}
-
 // The errors that more room would mend.
 bool wantsRoom(int error)
 {
     return error == ENOSPC || error == EFBIG || error == EDQUOT;
 }
 
-struct PacketDeleter
+// A write's result once its bytes have left the buffer: the sink's failure
+// is known only then.
+int flushed(AVIOContext *io, int result)
 {
-    void operator()(AVPacket *packet) const { av_packet_free(&packet); }
-};
-using Packet = std::unique_ptr<AVPacket, PacketDeleter>;
+    if (result < 0)
+        return result;
+    avio_flush(io);
+    return io->error;
+}
 
 } // namespace
 
@@ -59,7 +55,7 @@ std::unique_ptr<AviOutput> AviOutput::create(const QString &path, AVRational rat
                                              const cv::Size &size, QString *error)
 {
     if (rate.num <= 0 || rate.den <= 0 || size.width <= 0 || size.height <= 0) {
-        *error = reasonOf(AVERROR(EINVAL));
+        *error = avError(AVERROR(EINVAL));
         return nullptr;
     }
     // Opened here rather than by libavformat: the name is a file's
@@ -68,7 +64,7 @@ std::unique_ptr<AviOutput> AviOutput::create(const QString &path, AVRational rat
     const int fd = ::open(QFile::encodeName(path).constData(),
                           O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) {
-        *error = reasonOf(AVERROR(errno));
+        *error = avError(AVERROR(errno));
         return nullptr;
     }
     std::unique_ptr<AviOutput> output(new AviOutput(path, fd, rate, size));
@@ -77,7 +73,7 @@ std::unique_ptr<AviOutput> AviOutput::create(const QString &path, AVRational rat
     if (output->io)
         output->muxer = output->startMuxer(output->io.get(), &result);
     if (!output->muxer) {
-        *error = reasonOf(result);
+        *error = avError(result);
         output->finished = true;
         ::unlink(QFile::encodeName(path).constData());
         return nullptr;
@@ -185,13 +181,9 @@ AviOutput::Muxer AviOutput::startMuxer(AVIOContext *output, int *result) const
     codec->bits_per_coded_sample = 24;
     raw->pb = output;
     raw->flags |= AVFMT_FLAG_CUSTOM_IO;
-    *result = avformat_write_header(raw, nullptr);
     // On disk before the first frame: a disk too full for the header is
     // said at the start.
-    if (*result >= 0) {
-        avio_flush(output);
-        *result = output->error;
-    }
+    *result = flushed(output, avformat_write_header(raw, nullptr));
     return *result < 0 ? Muxer() : std::move(context);
 }
 
@@ -214,13 +206,9 @@ bool AviOutput::write(AVPacket *packet)
         }
     }
     Written entry{packet->pts, packet->dts, packet->duration, packet->size, packet->flags, 0};
-    int result = av_write_frame(muxer.get(), packet);
     // Each frame on disk before the next: what failed is then known to the
     // frame.
-    if (result >= 0) {
-        avio_flush(io.get());
-        result = io->error;
-    }
+    const int result = flushed(io.get(), av_write_frame(muxer.get(), packet));
     if (result < 0) {
         fail(result);
         return false;
@@ -236,12 +224,12 @@ void AviOutput::fail(int error)
         return;
     failure = error;
     failed = true;
-    qCWarning(recordingLog).nospace() << "can not write video file " << path << ": " << qPrintable(reasonOf(error));
+    qCWarning(recordingLog).nospace() << "can not write video file " << path << ": " << qPrintable(avError(error));
 }
 
 QString AviOutput::errorString() const
 {
-    return failure < 0 ? reasonOf(failure) : QString();
+    return failure < 0 ? avError(failure) : QString();
 }
 
 // Compared by the file itself, so that another file put at the path, or
@@ -289,11 +277,7 @@ void AviOutput::finish()
 
 bool AviOutput::writeIndex()
 {
-    int result = av_write_trailer(muxer.get());
-    if (result >= 0) {
-        avio_flush(io.get());
-        result = io->error;
-    }
+    const int result = flushed(io.get(), av_write_trailer(muxer.get()));
     if (result >= 0)
         return true;
     fail(result);
@@ -366,11 +350,7 @@ bool AviOutput::indexUpTo(std::size_t frames, std::int64_t *wanted)
     if (avio_tell(io.get()) != end)
         return false;
     sink.discardFrom = std::numeric_limits<std::int64_t>::max();
-    result = av_write_trailer(muxer.get());
-    if (result >= 0) {
-        avio_flush(io.get());
-        result = io->error;
-    }
+    result = flushed(io.get(), av_write_trailer(muxer.get()));
     *wanted = avio_tell(io.get());
     return result >= 0;
 }

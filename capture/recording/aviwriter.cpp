@@ -2,6 +2,7 @@
 
 #include "avioutput.h"
 #include "jpegframe.h"
+#include "libavsupport.h"
 
 #include <algorithm>
 #include <climits>
@@ -14,7 +15,6 @@
 #include <turbojpeg.h>
 
 extern "C" {
-#include <libavcodec/packet.h>
 #include <libavformat/avformat.h>
 #include <libavutil/mathematics.h>
 }
@@ -22,12 +22,6 @@ extern "C" {
 namespace {
 
 constexpr double repeatMsecs = 10000;
-
-struct PacketDeleter
-{
-    void operator()(AVPacket *packet) const { av_packet_free(&packet); }
-};
-using Packet = std::unique_ptr<AVPacket, PacketDeleter>;
 
 struct CompressorDeleter
 {
@@ -73,7 +67,7 @@ public:
     QString filePath() const { return output->filePath(); }
 
     // A frame's pixels, or with a layout its picture's JPEG bytes.
-    bool add(const cv::Mat &frame, double msecs, const JpegLayout &jpeg = JpegLayout())
+    bool add(const cv::Mat &frame, double msecs, const JpegFrameLayout &jpeg = JpegFrameLayout())
     {
         if (!fits(frame, jpeg) || output->hasFailed())
             return false;
@@ -126,10 +120,10 @@ private:
         cv::Mat frame;
         qint64 place;
         // Whole for a picture the camera made, which goes in as it is.
-        JpegLayout jpeg;
+        JpegFrameLayout jpeg;
     };
 
-    bool fits(const cv::Mat &frame, const JpegLayout &jpeg) const
+    bool fits(const cv::Mat &frame, const JpegFrameLayout &jpeg) const
     {
         if (!jpeg.isWhole())
             return frame.size() == size && frame.type() == CV_8UC3;
@@ -370,7 +364,7 @@ bool AviWriter::write(const cv::Mat &frame, double msecs)
     return file && file->add(frame, msecs);
 }
 
-bool AviWriter::writeJpeg(const cv::Mat &jpeg, const JpegLayout &layout, double msecs)
+bool AviWriter::writeJpeg(const cv::Mat &jpeg, const JpegFrameLayout &layout, double msecs)
 {
     return file && layout.isWhole() && file->add(jpeg, msecs, layout);
 }

@@ -6,7 +6,7 @@
 #include <memory>
 #include <opencv2/core.hpp>
 
-struct JpegLayout;
+struct JpegFrameLayout;
 
 // Writes BGR frames, or the JPEG pictures a camera made, to a Motion-JPEG
 // AVI file, each at its place on the recording's clock. Encoding and writing
@@ -47,7 +47,7 @@ public:
     // bytes in one continuous row, left unchanged from here on, with their
     // layout): its bytes go into the file as they are, through the end of
     // the image, with the standard Huffman tables when it has none.
-    bool writeJpeg(const cv::Mat &jpeg, const JpegLayout &layout, double msecs);
+    bool writeJpeg(const cv::Mat &jpeg, const JpegFrameLayout &layout, double msecs);
     // Writes every frame still waiting, then the index, and closes the file.
     // A file that could not be written whole keeps the frames that reached
     // the disk, with their index; one that holds none is removed.

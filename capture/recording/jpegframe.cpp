@@ -1,5 +1,7 @@
 #include "jpegframe.h"
 
+#include "jpeglayout.h"
+
 #include <QtEndian>
 
 #include <algorithm>
@@ -8,18 +10,15 @@
 
 namespace {
 
-constexpr unsigned char startOfImage = 0xD8;
-constexpr unsigned char endOfImage = 0xD9;
-constexpr unsigned char startOfScan = 0xDA;
+using JpegLayout::endOfImage;
+using JpegLayout::isRestart;
+using JpegLayout::restartInterval;
+using JpegLayout::startOfImage;
+using JpegLayout::startOfScan;
+using JpegLayout::temporary;
+
 constexpr unsigned char huffmanTable = 0xC4;
 constexpr unsigned char quantisationTable = 0xDB;
-constexpr unsigned char restartInterval = 0xDD;
-constexpr unsigned char temporary = 0x01;
-
-bool isRestart(unsigned char code)
-{
-    return code >= 0xD0 && code <= 0xD7;
-}
 
 // The Huffman-coded frames a decoder of 8-bit pictures takes; lossless,
 // hierarchical and arithmetic-coded ones are not a camera's.
@@ -113,7 +112,7 @@ public:
     {
     }
 
-    JpegLayout layout()
+    JpegFrameLayout layout()
     {
         if (count < 4 || bytes[0] != 0xFF || bytes[1] != startOfImage)
             return {};
@@ -289,7 +288,7 @@ private:
     const unsigned char *const bytes;
     const size_t count;
     size_t at = 0;
-    JpegLayout found;
+    JpegFrameLayout found;
     bool scanned = false;
     bool frameSeen = false;
     bool progressive = false;
@@ -303,19 +302,19 @@ private:
 
 } // namespace
 
-size_t JpegLayout::completeLength() const
+size_t JpegFrameLayout::completeLength() const
 {
     return huffmanTables ? length : length + standardTablesLength;
 }
 
-JpegLayout jpegLayout(const unsigned char *bytes, size_t count)
+JpegFrameLayout jpegFrameLayout(const unsigned char *bytes, size_t count)
 {
     if (!bytes)
         return {};
     return Walk(bytes, count).layout();
 }
 
-void copyCompleteJpeg(const unsigned char *bytes, const JpegLayout &layout, unsigned char *out)
+void copyCompleteJpeg(const unsigned char *bytes, const JpegFrameLayout &layout, unsigned char *out)
 {
     if (layout.huffmanTables) {
         std::memcpy(out, bytes, layout.length);

@@ -13,7 +13,7 @@
 // the standard ones stand for them); and an end of image follows the scans.
 // Damage inside a scan's coded data cannot be seen without decoding it: a
 // decoder shows such a picture with its flaw, as the camera sent it.
-struct JpegLayout
+struct JpegFrameLayout
 {
     // The picture's size; empty when the bytes are no whole picture.
     cv::Size size;
@@ -30,12 +30,12 @@ struct JpegLayout
     size_t completeLength() const;
 };
 
-JpegLayout jpegLayout(const unsigned char *bytes, size_t count);
+JpegFrameLayout jpegFrameLayout(const unsigned char *bytes, size_t count);
 
 // Writes the picture's complete bytes (completeLength() of them) to `out`:
 // those of a picture with tables of its own as they are, else with the
 // standard tables of the JPEG standard's Annex K (luminance and chrominance,
 // DC and AC) put in before its first scan.
-void copyCompleteJpeg(const unsigned char *bytes, const JpegLayout &layout, unsigned char *out);
+void copyCompleteJpeg(const unsigned char *bytes, const JpegFrameLayout &layout, unsigned char *out);
 
 #endif

@@ -1,6 +1,7 @@
 #include "recordingrepair.h"
 
 #include "cutrecording.h"
+#include "libavsupport.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -12,7 +13,6 @@
 #include <unistd.h>
 
 extern "C" {
-#include <libavcodec/packet.h>
 #include <libavformat/avformat.h>
 #include <libavutil/adler32.h>
 }
@@ -35,25 +35,12 @@ struct OutputDeleter
 };
 using Output = std::unique_ptr<AVFormatContext, OutputDeleter>;
 
-struct PacketDeleter
-{
-    void operator()(AVPacket *packet) const { av_packet_free(&packet); }
-};
-using Packet = std::unique_ptr<AVPacket, PacketDeleter>;
-
 // Drops the packet's data at the end of each turn of a reading loop.
 struct PacketUnref
 {
     AVPacket *packet;
     ~PacketUnref() { av_packet_unref(packet); }
 };
-
-QString avError(int code)
-{
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return QString::fromLocal8Bit(text);
-}
 
 // The file's name as a file's, never a protocol's address.
 QByteArray fileUrl(const QString &path)

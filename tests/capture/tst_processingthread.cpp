@@ -109,7 +109,7 @@ QByteArray jpegBytes(const QSize &size, int number, bool huffmanTables = true)
 QByteArray completedJpeg(const QByteArray &bytes)
 {
     const auto *data = reinterpret_cast<const unsigned char *>(bytes.constData());
-    const JpegLayout layout = jpegLayout(data, size_t(bytes.size()));
+    const JpegFrameLayout layout = jpegFrameLayout(data, size_t(bytes.size()));
     QByteArray out(int(layout.completeLength()), '\0');
     copyCompleteJpeg(data, layout, reinterpret_cast<unsigned char *>(out.data()));
     return out;

@@ -529,12 +529,12 @@ void TestAviWriter::camerasPicturesAsTheyCame()
         QVERIFY(writer.open(name, 15, cv::Size(size.width(), size.height())));
         for (int n : taken) {
             const cv::Mat jpeg = scriptedJpeg(size, n, CameraScript::Specimen, huffmanTables);
-            const JpegLayout layout = jpegLayout(jpeg.ptr(), jpeg.total());
+            const JpegFrameLayout layout = jpegFrameLayout(jpeg.ptr(), jpeg.total());
             QVERIFY(writer.writeJpeg(jpeg, layout, n * 1000.0 / 15));
         }
         // Not a picture of the file's size.
         const cv::Mat other = scriptedJpeg(QSize(160, 120), 7, CameraScript::Specimen);
-        QVERIFY(!writer.writeJpeg(other, jpegLayout(other.ptr(), other.total()), 7 * 1000.0 / 15));
+        QVERIFY(!writer.writeJpeg(other, jpegFrameLayout(other.ptr(), other.total()), 7 * 1000.0 / 15));
     }
     const QVector<int> places = {0, 1, 2, 2, 2, 5, 6};
     const QVector<QByteArray> chunks = aviChunks(name);
@@ -580,7 +580,7 @@ void TestAviWriter::onePacketBufferForTheFile()
         const cv::Mat &frame = frames[size_t(n)];
         if (!cameraPictures)
             return writer.write(frame, n * 1000.0 / 15);
-        return writer.writeJpeg(frame, jpegLayout(frame.ptr(), frame.total()), n * 1000.0 / 15);
+        return writer.writeJpeg(frame, jpegFrameLayout(frame.ptr(), frame.total()), n * 1000.0 / 15);
     };
     for (int n = 0; n < 3; ++n)
         QVERIFY(write(n));

@@ -58,14 +58,14 @@ QByteArray withByte(QByteArray jpeg, int at, int value)
     return jpeg;
 }
 
-JpegLayout layoutOf(const QByteArray &bytes)
+JpegFrameLayout layoutOf(const QByteArray &bytes)
 {
-    return jpegLayout(reinterpret_cast<const unsigned char *>(bytes.constData()), size_t(bytes.size()));
+    return jpegFrameLayout(reinterpret_cast<const unsigned char *>(bytes.constData()), size_t(bytes.size()));
 }
 
 QByteArray completed(const QByteArray &bytes)
 {
-    const JpegLayout layout = layoutOf(bytes);
+    const JpegFrameLayout layout = layoutOf(bytes);
     QByteArray out(int(layout.completeLength()), '\0');
     copyCompleteJpeg(reinterpret_cast<const unsigned char *>(bytes.constData()), layout,
                      reinterpret_cast<unsigned char *>(out.data()));
@@ -144,7 +144,7 @@ void TestJpegFrame::layout()
     QFETCH(QSize, size);
     QFETCH(int, length);
     QFETCH(bool, tables);
-    const JpegLayout found = layoutOf(bytes);
+    const JpegFrameLayout found = layoutOf(bytes);
     QCOMPARE(found.isWhole(), !size.isEmpty());
     if (size.isEmpty())
         return;
