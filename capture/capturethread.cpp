@@ -25,7 +25,8 @@ CaptureThread::CaptureThread(FrameQueue *queue, int deviceIndex, int width, int 
     {
         // For the time the camera takes to open.
         const WaitCursor cursor;
-        openAtSize(width, height);
+        if (openAtSize(width, height))
+            ++opening;
         publishCamera();
     }
     qDebug().nospace() << "device #" << deviceIndex;
@@ -79,7 +80,8 @@ void CaptureThread::readFailed()
         // file; a camera that refuses it now gives its own.
         const cv::Size size = deliveredSize.empty() ? cv::Size(width, height) : deliveredSize;
         QMutexLocker locker(&cameraMutex);
-        openAtSize(size.width, size.height);
+        if (openAtSize(size.width, size.height))
+            ++opening;
         publishCamera();
     }
 }
@@ -88,20 +90,22 @@ bool CaptureThread::openAtSize(int width, int height)
 {
     if (!camera->open(deviceIndex, cameraApi))
         return false;
-    ++opening;
-    camera->set(cv::CAP_PROP_FRAME_WIDTH, width);
-    camera->set(cv::CAP_PROP_FRAME_HEIGHT, height);
+    askForSize(width, height);
     camera->set(cv::CAP_PROP_FOURCC, mjpgFourcc);
-    askForCameraBytes();
+    settleConversion();
     return true;
 }
 
-// The camera's own bytes: OpenCV's back end would decode every Motion-JPEG
-// frame otherwise, which costs this thread more than all the rest of a
-// recording does. The engine decodes only what it shows or draws on.
-void CaptureThread::askForCameraBytes()
+// The camera's own bytes where the engine decodes them: OpenCV's back end
+// would decode every Motion-JPEG frame otherwise, which costs this thread
+// more than all the rest of a recording does. Any other format would come
+// as its raw buffer, which the engine cannot tell from pixels. The format is
+// the one read back: a camera without Motion-JPEG, at the size or at all,
+// gives another.
+void CaptureThread::settleConversion()
 {
-    camera->set(cv::CAP_PROP_CONVERT_RGB, 0);
+    const bool cameraBytes = decodedByEngine(cameraProperty(cv::CAP_PROP_FOURCC));
+    camera->set(cv::CAP_PROP_CONVERT_RGB, cameraBytes ? 0 : 1);
 }
 
 bool CaptureThread::takeStopRequest()
@@ -142,23 +146,22 @@ void CaptureThread::changeResolution(int width, int height)
         if (camera->isOpened()) {
             frameQueue->clear();
             askForSize(width, height);
+            settleConversion();
             QThread::msleep(100);
             cv::Mat test;
             camera->read(test);
             const cv::Size tested = test.empty() ? cv::Size() : readForm(test).size;
-            if (tested.width != this->width || tested.height != this->height) {
+            if (tested != cv::Size(width, height)) {
                 qDebug() << "reopen camera!";
                 camera->release();
-                camera->open(deviceIndex, cameraApi);
-                askForCameraBytes();
-                askForSize(width, height);
+                openAtSize(width, height);
             }
         } else {
-            camera->open(deviceIndex, cameraApi);
-            askForCameraBytes();
-            askForSize(width, height);
+            openAtSize(width, height);
             QThread::msleep(100);
         }
+        this->width = width;
+        this->height = height;
         ++opening;
         publishCamera();
         locker.unlock();
@@ -176,8 +179,6 @@ void CaptureThread::askForSize(int width, int height)
 {
     camera->set(cv::CAP_PROP_FRAME_WIDTH, width);
     camera->set(cv::CAP_PROP_FRAME_HEIGHT, height);
-    this->width = width;
-    this->height = height;
 }
 
 // V4L2 gives each buffer's driver time; a back end that gives none, or

@@ -49,10 +49,12 @@ private:
     bool takeStopRequest();
     bool stopPending();
     void readFailed();
-    // Opens the camera at deviceIndex and asks it for the size and Motion-JPEG.
+    // Opens the camera at deviceIndex, asks it for the size and Motion-JPEG,
+    // and settles conversion by the format it then has.
     bool openAtSize(int width, int height);
     void askForSize(int width, int height);
-    void askForCameraBytes();
+    // Frames of the camera's current format come as its bytes or as pixels.
+    void settleConversion();
     // The timing of the frame just read.
     FrameTiming readTiming();
     FrameForm readForm(const cv::Mat &frame);

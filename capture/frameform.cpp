@@ -1,12 +1,21 @@
 #include "frameform.h"
 
-#include <opencv2/videoio.hpp>
+namespace {
+
+// As cv::VideoWriter::fourcc makes them, known before any code runs.
+constexpr int fourccOf(char a, char b, char c, char d)
+{
+    return (a & 255) | (b & 255) << 8 | (c & 255) << 16 | (d & 255) << 24;
+}
+
+constexpr int mjpg = fourccOf('M', 'J', 'P', 'G');
+constexpr int jpeg = fourccOf('J', 'P', 'E', 'G');
+constexpr int yuyv = fourccOf('Y', 'U', 'Y', 'V');
+
+} // namespace
 
 FrameForm frameForm(const cv::Mat &frame, int fourcc, const cv::Size &size)
 {
-    static const int mjpg = cv::VideoWriter::fourcc('M', 'J', 'P', 'G');
-    static const int jpeg = cv::VideoWriter::fourcc('J', 'P', 'E', 'G');
-    static const int yuyv = cv::VideoWriter::fourcc('Y', 'U', 'Y', 'V');
     FrameForm form;
     form.size = size;
     if ((fourcc == mjpg || fourcc == jpeg) && frame.rows == 1 && frame.type() == CV_8UC1)
@@ -16,4 +25,9 @@ FrameForm frameForm(const cv::Mat &frame, int fourcc, const cv::Size &size)
     else
         form.size = frame.size();
     return form;
+}
+
+bool decodedByEngine(int fourcc)
+{
+    return fourcc == mjpg || fourcc == jpeg || fourcc == yuyv;
 }

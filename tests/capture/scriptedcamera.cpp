@@ -122,8 +122,31 @@ int stripeTop(int rows)
     return rows / cellSize * cellSize - cellSize;
 }
 
-const int mjpgCode = cv::VideoWriter::fourcc('M', 'J', 'P', 'G');
-const int yuyvCode = cv::VideoWriter::fourcc('Y', 'U', 'Y', 'V');
+int fourccCode(const QByteArray &name)
+{
+    return name.size() == 4 ? cv::VideoWriter::fourcc(name[0], name[1], name[2], name[3]) : 0;
+}
+
+const int mjpgCode = fourccCode("MJPG");
+
+// The buffer of an uncompressed format, as V4L2 hands it out unconverted.
+cv::Mat rawFrame(const cv::Mat &bgr, int format)
+{
+    cv::Mat raw;
+    if (format == fourccCode("YUYV")) {
+        raw = yuyvFrame(bgr);
+    } else if (format == fourccCode("UYVY")) {
+        const cv::Mat yuyv = yuyvFrame(bgr);
+        raw.create(yuyv.size(), CV_8UC2);
+        const int swapped[] = {0, 1, 1, 0};
+        cv::mixChannels(&yuyv, 1, &raw, 1, swapped, 2);
+    } else if (format == fourccCode("RGB3")) {
+        cv::cvtColor(bgr, raw, cv::COLOR_BGR2RGB);
+    } else if (format == fourccCode("YU12")) {
+        cv::cvtColor(bgr, raw, cv::COLOR_BGR2YUV_I420);
+    }
+    return raw;
+}
 
 // A camera's Motion-JPEG: chroma halved across, as a sensor's YUYV is, at a
 // quality that makes a specimen's 2592x1944 frame about 1.7 MB.
@@ -437,17 +460,19 @@ bool ScriptedCamera::read(cv::OutputArray image)
 int ScriptedCamera::palette() const
 {
     QMutexLocker locker(&device->mutex);
-    const bool motionJpeg = static_cast<int>(fourcc) == mjpgCode
-                            && !device->currentScript.yuyvSizes.contains(size);
-    return motionJpeg ? mjpgCode : yuyvCode;
+    const CameraScript &script = device->currentScript;
+    const bool motionJpeg =
+        static_cast<int>(fourcc) == mjpgCode && !script.withoutMotionJpeg.contains(size);
+    return motionJpeg ? mjpgCode : fourccCode(script.otherFormat);
 }
 
 cv::Mat ScriptedCamera::frameAsDelivered(int number, const CameraScript &script) const
 {
     if (script.frameType != CV_8UC3 || convertRgb)
         return scriptedFrame(size, number, script.frameType, script.picture);
-    if (palette() == yuyvCode)
-        return yuyvFrame(scriptedFrame(size, number, script.picture));
+    const int format = palette();
+    if (format != mjpgCode)
+        return rawFrame(scriptedFrame(size, number, script.picture), format);
     const cv::Mat jpeg = scriptedJpeg(size, number, script.picture, script.huffmanTables);
     if (script.cutFrames.contains(number))
         return jpeg.colRange(0, jpeg.cols / 2);

@@ -1,6 +1,7 @@
 #ifndef SCRIPTEDCAMERA_H
 #define SCRIPTEDCAMERA_H
 
+#include <QByteArray>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QMap>
@@ -51,8 +52,11 @@ struct CameraScript
     // Told not to convert (CAP_PROP_CONVERT_RGB 0), it gives what its format
     // holds, as OpenCV's V4L2 back end does: asked for Motion-JPEG, its JPEG
     // bytes in one row; else, and at these sizes, where it has no
-    // Motion-JPEG, packed YUYV.
-    QVector<QSize> yuyvSizes;
+    // Motion-JPEG, the buffer of its other format: YUYV or UYVY packed
+    // (CV_8UC2), RGB24 (RGB3, CV_8UC3 in that order) or YUV420 (YU12, one
+    // channel half as tall again).
+    QVector<QSize> withoutMotionJpeg;
+    QByteArray otherFormat = "YUYV";
     // False: its Motion-JPEG leaves the Huffman tables out (the AVI1 form).
     bool huffmanTables = true;
     // Frames whose JPEG bytes a USB error cut short: half of them come.

@@ -1,12 +1,14 @@
 #include "capturethread.h"
 #include "debuglog.h"
 #include "enginetypes.h"
+#include "framedecoder.h"
 #include "framequeue.h"
 #include "scriptedcamera.h"
 #include "sysfsfixture.h"
 
 #include <QFileInfo>
 #include <QImageReader>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <atomic>
@@ -92,6 +94,8 @@ private slots:
     void changeResolution_data();
     void changeResolution();
     void changeResolutionDropsStaleFrames();
+    void framesDecodeToTheCamerasPicture_data();
+    void framesDecodeToTheCamerasPicture();
     void framesCarryTheirTiming_data();
     void framesCarryTheirTiming();
     void stopWhileQueueIsFullEndsOnceSlotIsFreed();
@@ -308,6 +312,85 @@ void TestCaptureThread::changeResolutionDropsStaleFrames()
          frame = queue.pop(nullptr, &form))
         QCOMPARE(QSize(form.size.width, form.size.height), QSize(320, 240));
     stopThread(thread, queue);
+}
+
+void TestCaptureThread::framesDecodeToTheCamerasPicture_data()
+{
+    // The camera's format at 160x120 and at 320x240, and the form its frames
+    // come in at each.
+    QTest::addColumn<QByteArray>("format");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QByteArray>("largerFormat");
+    QTest::addColumn<int>("largerKind");
+    const int jpeg = FrameForm::Jpeg;
+    const int yuyv = FrameForm::Yuyv;
+    const int pixels = FrameForm::Pixels;
+    QTest::newRow("Motion-JPEG") << QByteArray("MJPG") << jpeg << QByteArray("MJPG") << jpeg;
+    QTest::newRow("YUYV") << QByteArray("YUYV") << yuyv << QByteArray("YUYV") << yuyv;
+    QTest::newRow("UYVY") << QByteArray("UYVY") << pixels << QByteArray("UYVY") << pixels;
+    QTest::newRow("RGB24") << QByteArray("RGB3") << pixels << QByteArray("RGB3") << pixels;
+    QTest::newRow("YUV420") << QByteArray("YU12") << pixels << QByteArray("YU12") << pixels;
+    QTest::newRow("Motion-JPEG, UYVY at the larger size")
+        << QByteArray("MJPG") << jpeg << QByteArray("UYVY") << pixels;
+    QTest::newRow("RGB24, Motion-JPEG at the larger size")
+        << QByteArray("RGB3") << pixels << QByteArray("MJPG") << jpeg;
+}
+
+// Motion-JPEG and YUYV come as the camera's bytes, which the engine decodes;
+// the back end converts any other format. Either way each frame decodes to
+// the camera's picture: after the opening, a size change and a reopen.
+void TestCaptureThread::framesDecodeToTheCamerasPicture()
+{
+    QFETCH(QByteArray, format);
+    QFETCH(int, kind);
+    QFETCH(QByteArray, largerFormat);
+    QFETCH(int, largerKind);
+    const QSize small(160, 120);
+    const QSize large(320, 240);
+    CameraScript script;
+    script.defaultSize = small;
+    script.sizes = {large};
+    for (const auto &sized : {qMakePair(small, format), qMakePair(large, largerFormat)}) {
+        if (sized.second != "MJPG") {
+            script.withoutMotionJpeg.append(sized.first);
+            script.otherFormat = sized.second;
+        }
+    }
+    CameraBench::instance().plug(0, script);
+    // Room enough that the loop never waits: frames are taken one at a time.
+    FrameQueue queue(1000);
+    CaptureThread thread(&queue, 0, small.width(), small.height(), vid, pid);
+    thread.start();
+    // Also when a step fails: a thread is not destroyed running.
+    const auto stop = qScopeGuard([&thread, &queue] { stopThread(thread, queue); });
+
+    struct Step
+    {
+        const char *name;
+        QSize asked;
+        QSize delivered;
+        int kind;
+    };
+    const Step steps[] = {{"opened", small, small, kind},
+                          {"resized", large, large, largerKind},
+                          {"refused, reopened", QSize(1280, 1024), small, kind}};
+    for (const Step &step : steps) {
+        if (step.asked != small)
+            thread.changeResolution(step.asked.width(), step.asked.height());
+        QTRY_VERIFY_WITH_TIMEOUT(queue.size() >= 1, 10000);
+        FrameForm form;
+        const cv::Mat frame = queue.pop(nullptr, &form);
+        QVERIFY2(int(form.kind) == step.kind, step.name);
+        const cv::Mat picture = FrameDecoder().pixels(frame, form, FrameDecoder::Bgr);
+        QVERIFY2(QSize(picture.cols, picture.rows) == step.delivered, step.name);
+        const int number = frameNumber(picture);
+        QVERIFY2(number >= 0, step.name);
+        // Within what YUYV's shared chroma and the camera's JPEG lose; red
+        // and blue swapped, or grey, are far off.
+        const cv::Mat camera = scriptedFrame(step.delivered, number);
+        const double error = cv::norm(picture, camera, cv::NORM_L1) / (picture.total() * 3);
+        QVERIFY2(error < 8, qPrintable(QString("%1: %2").arg(step.name).arg(error)));
+    }
 }
 
 void TestCaptureThread::framesCarryTheirTiming_data()

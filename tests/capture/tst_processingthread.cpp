@@ -873,7 +873,7 @@ void TestProcessingThread::recordsTheCamerasOwnPictures()
     CameraScript script = atRecordingRate(smallCamera());
     script.huffmanTables = huffmanTables;
     if (!motionJpeg)
-        script.yuyvSizes = {script.defaultSize};
+        script.withoutMotionJpeg = {script.defaultSize};
     EngineRig rig(script);
     QTemporaryDir dir;
     const QString name = dir.filePath("own pictures.avi");
